@@ -1,0 +1,72 @@
+// The few operating-system services that the libraries call: file deletion,
+// the clock, wide/narrow text conversion, beeps, message boxes and the program
+// folder. Clock and message boxes go through replaceable hooks so that a host
+// (or a test) decides what they do; the defaults never block.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "mfc/cstring.h"
+#include "mfc/types.h"
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+// Deletes a file; FALSE when it does not exist or cannot be removed.
+BOOL DeleteFileW(LPCWSTR path);
+
+// UTC (GetSystemTime) and local time (GetLocalTime) from the clock hook.
+void GetSystemTime(SYSTEMTIME* st);
+void GetLocalTime(SYSTEMTIME* st);
+DWORD GetTickCount();
+// Installs a clock returning UTC; an empty function restores the system clock.
+// Returns the clock it replaces.
+std::function<SYSTEMTIME()> kvSetClock(std::function<SYSTEMTIME()> clock);
+
+// Code pages: the system ANSI code page of this platform is UTF-8.
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+// Same contract as the system calls: with a zero output size they return the
+// size needed; otherwise the count written, or 0 when it does not fit. A
+// narrow output never ends inside a multi-byte character.
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst, int dstLen);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst, int dstLen,
+                        const char* defaultChar, BOOL* usedDefault);
+// UTF-8 text of at most maxBytes bytes, cut only between characters.
+std::string kvUtf8Prefix(const CString& text, size_t maxBytes);
+
+// Message boxes and beeps.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+struct HWND__;
+typedef HWND__* HWND;
+using KvMessageSink = std::function<int(const CString& text, const CString& caption, UINT type)>;
+// Installs the sink; an empty function restores the default (stderr, answers IDOK).
+KvMessageSink kvSetMessageSink(KvMessageSink sink);
+int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK);
+using KvBeepSink = std::function<void(UINT type)>;
+KvBeepSink kvSetBeepSink(KvBeepSink sink);
+BOOL MessageBeep(UINT type);
+
+// Program folder: the running executable's folder, unless KVRTK_HOME or
+// kvSetProgramFolder names another. Returned with a trailing '/'.
+CString kvGetProgramFolder();
+CString kvSetProgramFolder(const CString& folder);  // empty restores the default; returns the old value
