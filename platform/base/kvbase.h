@@ -1,0 +1,5 @@
+// KvBase: text files, owning arrays, world-to-screen mapping and clipping,
+// number parsing and narrow/wide text helpers.
+#pragma once
+#include "base/stdiofilece.h"
+#include "base/myobarray.h"
