@@ -91,7 +91,7 @@ public:
     CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
     template <class T>
     CArchive& operator>>(T*& obj) {
-        obj = static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+        obj = static_cast<T*>(ReadObject(T::GetThisClass()));
         return *this;
     }
     // Class records alone.

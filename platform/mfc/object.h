@@ -26,6 +26,7 @@ struct CRuntimeClass {
 class CObject {
 public:
     static const CRuntimeClass classCObject;
+    static const CRuntimeClass* GetThisClass() { return &classCObject; }
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
@@ -43,6 +44,7 @@ protected:
 #define DECLARE_DYNAMIC(class_name)                                  \
 public:                                                              \
     static const CRuntimeClass class##class_name;                    \
+    static const CRuntimeClass* GetThisClass() { return &class##class_name; } \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                                \
