@@ -1,0 +1,9 @@
+// Survey data model: stored positions, point records, reference points and
+// point groups.
+#pragma once
+#include "kvrtk/model/gps_point.h"
+#include "kvrtk/model/ref_pt.h"
+#include "kvrtk/model/point_array.h"
+#include "kvrtk/model/one_gps_point.h"
+#include "kvrtk/model/gps_point_array.h"
+#include "kvrtk/model/point_row_store.h"

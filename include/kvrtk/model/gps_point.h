@@ -1,0 +1,119 @@
+// CGPSPoint: one stored position of a survey point with the quality values
+// that were current when it was saved. The triple is kept in one of four
+// coordinate forms and converted on demand through the datum library, with
+// whatever coordinate system and base shift are current at the moment of the
+// call; no converted value is cached.
+#pragma once
+#include <memory>
+
+#include "datum/kvdatum.h"
+#include "mfc/mfc.h"
+
+class CStdioFileCe;
+
+// GPS time of a saved position: week and milliseconds of the week.
+struct PointTime {
+    WORD usGPSWeek = 0;
+    DWORD ulMillisecs = 0;
+};
+
+// Satellites used and the elevation mask (degrees) of a saved position.
+struct SatElev {
+    BYTE uSat = 0;
+    float fElev = 0.0f;
+};
+
+class CGPSPoint : public CObject {
+    DECLARE_SERIAL(CGPSPoint)
+public:
+    // Coordinate forms (bits 0-1 of the flags byte).
+    enum : BYTE {
+        kWgs84Geodetic = 0,  // B, L (radians), ellipsoidal H (m) on WGS-84
+        kLocalGeodetic = 1,  // B, L, H on the ellipsoid of the current system
+        kGrid = 2,           // x north, y east, h (m)
+        kWgs84Ecef = 3,      // X, Y, Z (m), WGS-84 Earth-centred
+    };
+    // Flags byte layout.
+    enum : BYTE {
+        kFormMask = 0x03,
+        kHasError = 0x80,
+        kHasTime = 0x40,
+        kHasPDOP = 0x20,
+        kHasSatElev = 0x10,
+    };
+
+    CGPSPoint();
+    CGPSPoint(const CGPSPoint& other);
+    ~CGPSPoint() override;
+    // Copies count, flags byte, triple, position type and differential delay,
+    // and every optional block that the source announces and holds; a block
+    // that the source lacks stays in this record as it was.
+    CGPSPoint& operator=(const CGPSPoint& other);
+
+    // Coordinate setters: store the triple and set the flags byte to the form
+    // code alone (the presence bits are cleared, the blocks stay allocated).
+    void BLH84Set(const BLH& blh);
+    void BLHSet(const BLH& blh);
+    void XYHSet(const XYH& xyh);
+    void XYZ84Set(const XYZ& xyz);
+    // Raw triple, flags untouched.
+    void Set_X_Y_H(double x, double y, double h);
+    void Get_X_Y_H(double* x, double* y, double* h) const;
+    // Coordinate form (bits 0-1) and the whole flags byte.
+    BYTE uGetCoordType() const { return static_cast<BYTE>(m_uCodType & kFormMask); }
+    BYTE GetCodType() const { return m_uCodType; }
+    // Writes the whole flags byte; returns the byte it replaces.
+    BYTE uSetCodType(BYTE flags);
+
+    // Quality setters: allocate the block when missing and set its bit.
+    void vSetError(double dx, double dy, double dh);
+    void vSetTime(WORD week, DWORD millisecs);
+    void vSetPDOP(float pdop);
+    void vSetSatElev(BYTE sats, float elevMask);
+    void vSetCount(unsigned count) { m_nCount = count; }
+    unsigned GetCount() const { return m_nCount; }
+    void vSetPosType(int type) { m_nPos_type = type; }
+    int nGetPosType() const { return m_nPos_type; }
+    void vSetDiffDelay(float delay) { m_fDiff = delay; }
+    float fGetDiffDelay() const { return m_fDiff; }
+
+    // Quality getters: FALSE (output untouched) when the block is absent; they
+    // test the block, not its bit.
+    BOOL bGetError(XYH& error) const;
+    BOOL bGetTime(PointTime& time) const;
+    BOOL bGetPDOP(float& pdop) const;
+    BOOL bGetSatElev(SatElev& satElev) const;
+
+    // Conversions with the current system and base shift.
+    XYH XYHGet() const;
+    BLH BLHGet() const;
+    BLH BLH84Get() const;
+    XYZ XYZ84Get() const;
+    // Grid value in the given system without base shift; the datum library's
+    // system, shift and geoid module are restored before returning.
+    XYH XYHGetDefPar(CDatum& datum) const;
+    XYH XYHGetDefPar(CDatumNew& datum) const;
+
+    void Serialize(CArchive& ar) override;
+    void vWriteFile(CStdioFileCe& file) const;
+    // FALSE on a version other than 1, or when the text ends early or a value
+    // line holds no number; the record is then left as it was.
+    BOOL bReadFile(CStdioFileCe& file);
+
+private:
+    // Grid conversion; `plainWgs84` takes form 0 through the direct WGS-84 path
+    // whatever bGetDir() says (used for another system without shift).
+    XYH XYHConvert(bool plainWgs84) const;
+
+    std::unique_ptr<XYH> m_pPtError;
+    std::unique_ptr<PointTime> m_pTime;
+    std::unique_ptr<float> m_pfPDOP;
+    std::unique_ptr<SatElev> m_pSatElev;
+    int m_nPos_type = 0;
+    float m_fDiff = 99.9f;
+    unsigned m_nCount = 0;
+    BYTE m_uCodType = kGrid;
+    double m_dX = 0.0;
+    double m_dY = 0.0;
+    double m_dH = 0.0;
+};

@@ -1,0 +1,290 @@
+// CPointArray: point record, its type names and stored forms.
+#include "kvrtk/model/point_array.h"
+
+#include <optional>
+
+#include "base/kvbase.h"
+#include "model/text_form.h"
+
+IMPLEMENT_SERIAL(CPointArray, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+constexpr int kRecordVersion = 1;
+
+template <class T>
+void Put(std::unique_ptr<T>& block, const T& value) {
+    if (!block) block = std::make_unique<T>();
+    *block = value;
+}
+
+struct TypeName {
+    const wchar_t* english;
+    const wchar_t* englishFixed;  // the second English column
+    const wchar_t* simplified;
+    const wchar_t* traditional;
+};
+
+// Point types 0-31; a null entry has no name.
+const TypeName kTypeNames[32] = {
+    {L"Topo point", L"Topo point", L"地形点", L"地形點"},
+    {L"Asstaked point", L"Asstaked point", L"放样点", L"放様點"},
+    {L"Face1 point", L"Face1 point", L"盘左地形点", L"鞶左地形點"},
+    {L"Face2 point", L"Face2 point", L"盘右地形点", L"鞶右地形點"},
+    {L"Normal keyed point", L"Keyed point normal", L"正常键入点", L"正常鍵入點"},
+    {L"Control keyed point", L"Keyed point control", L"控制键入点", L"控制鍵入點"},
+    {L"Face12 pair", L"Face12 pair", L"盘左/盘右配对", L"鞶左/鞶右配對"},
+    {L"Calibration point", L"Calibration point", L"校正点", L"校正點"},
+    {L"Mean angle", L"Mean angle", L"平均旋转角度", L"平均旋轉角度"},
+    {L"Cogo point", L"Cogo point", L"计算点", L"計算點"},
+    {L"Observed point", L"Observed point", L"观测控制点", L"觀測控制點"},
+    {L"Rapid point", L"Rapid point", L"快速点", L"快速點"},
+    {L"Fast static point", L"Faststatic point", L"快速静态点", L"快速靜態點"},
+    {L"Base station point", L"Laser point", L"基准站点", L"基準站點"},
+    {L"Base point", L"Base point", L"基准点", L"基準點"},
+    {L"Resection point", L"Resection point", L"后方交会点", L"后方交會點"},
+    {L"Check point", L"Check point", L"检查点", L"檢查點"},
+    {L"Continuous point", L"Continuous point", L"连续点", L"連續點"},
+    {L"Offset point", L"Offset point", L"偏移点", L"偏移點"},
+    {L"Copied control point", L"Copied control point", L"复制的控制点", L"複製的控制點"},
+    {L"Intersection point", L"Intersection point", L"交点", L"交點"},
+    {L"Copied normal point", L"Copied normal point", L"复制的正常点", L"複製的正常點"},
+    {L"Copied asstaked point", L"Copied asstaked point", L"复制的放样点", L"複製的放様點"},
+    {L"Traverse point", L"Traverse point", L"导线点", L"導綫點"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+    {L"Comma point", L"Comma point", L"文件点", L"文件點"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+CPointArray::CPointArray() = default;
+
+CPointArray::CPointArray(const CGPSPoint& position, BYTE type, const CString& name, const CString& code)
+    : m_GPSPoint(position), m_strName(name), m_strCode(code), m_uPointType(type) {}
+
+CPointArray::CPointArray(const CPointArray& other) : CObject() { *this = other; }
+
+CPointArray::~CPointArray() = default;
+
+CPointArray& CPointArray::operator=(const CPointArray& other) {
+    if (this == &other) return *this;
+    m_GPSPoint = other.m_GPSPoint;
+    m_uPointType = other.m_uPointType;
+    m_nDbIndex = other.m_nDbIndex;
+    m_strName = other.m_strName;
+    m_strCode = other.m_strCode;
+    m_uShowPtOption = other.m_uShowPtOption;
+    if (other.m_pStakeError) Put(m_pStakeError, *other.m_pStakeError);
+    if (other.m_pAntType) Put(m_pAntType, *other.m_pAntType);
+    if (other.m_bHasDHProp && other.m_pDHProp) {
+        Put(m_pDHProp, *other.m_pDHProp);
+        m_bHasDHProp = TRUE;
+    }
+    if (other.m_pfEchoHeight) Put(m_pfEchoHeight, *other.m_pfEchoHeight);
+    return *this;
+}
+
+// ---- type names ----------------------------------------------------------
+
+CString CPointArray::strGetPointType() const {
+    const TypeName& name = kTypeNames[uGetPointype()];
+    CString text;
+    if (name.english) {
+        text = kvmodel::Label(name.english, name.simplified, name.traditional);
+    } else {
+        text.Format(kvmodel::Label(L"new:%d", L"未知:%d", L"未知:%d"), static_cast<int>(m_uPointType));
+    }
+    return text;
+}
+
+CString CPointArray::strGetPointTypeEng() const {
+    const TypeName& name = kTypeNames[uGetPointype()];
+    CString text;
+    if (name.englishFixed)
+        text = name.englishFixed;
+    else
+        text.Format(L"Unkonwn:%d", static_cast<int>(m_uPointType));
+    return text;
+}
+
+// ---- attachments ---------------------------------------------------------
+
+void CPointArray::vSetStakeError(double dx, double dy, double dh) {
+    Put(m_pStakeError, XYH(dx, dy, dh));
+    m_uPointType |= kHasStakeError;
+}
+
+BOOL CPointArray::bGetError(XYH& error) const {
+    if (!m_pStakeError) return FALSE;
+    error = *m_pStakeError;
+    return TRUE;
+}
+
+void CPointArray::vSetPtAntenna(const CAntType& antenna) {
+    m_uPointType |= kHasAntenna;
+    Put(m_pAntType, antenna);
+}
+
+void CPointArray::vSetEchoHeight(double height) {
+    m_uPointType |= kHasEchoHeight;
+    Put(m_pfEchoHeight, height);
+}
+
+BOOL CPointArray::bGetEchoHeight(double& height) const {
+    if (!m_pfEchoHeight) return FALSE;
+    height = *m_pfEchoHeight;
+    return TRUE;
+}
+
+void CPointArray::vSetDHProp(const stDHProp* prop) {
+    if (!prop) return;
+    m_bHasDHProp = TRUE;
+    Put(m_pDHProp, *prop);
+}
+
+void CPointArray::vSetShowPoint(BOOL show) {
+    if (show)
+        m_uShowPtOption |= kShowBit;
+    else
+        m_uShowPtOption &= static_cast<BYTE>(~kShowBit);
+}
+
+// ---- archive form --------------------------------------------------------
+//
+// int version 1, name, code, type byte (+ stake error x y h when present),
+// the position, the antenna when present, int route-properties flag (+ fBase
+// float, nType byte, strNote), the echo height double when present, show byte.
+// The type byte written announces exactly the attachments that follow, so the
+// form always reads back.
+
+void CPointArray::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (m_pAntType) m_uPointType |= kHasAntenna;
+        if (m_pfEchoHeight) m_uPointType |= kHasEchoHeight;
+        BYTE type = m_uPointType;
+        if (!m_pAntType) type &= static_cast<BYTE>(~kHasAntenna);
+        if (!m_pfEchoHeight) type &= static_cast<BYTE>(~kHasEchoHeight);
+        if (m_pStakeError)
+            type |= kHasStakeError;
+        else
+            type &= static_cast<BYTE>(~kHasStakeError);
+        ar << kRecordVersion << m_strName << m_strCode << type;
+        if (m_pStakeError) ar << m_pStakeError->x << m_pStakeError->y << m_pStakeError->h;
+        m_GPSPoint.Serialize(ar);
+        if (m_pAntType) m_pAntType->Serialize(ar);
+        m_bHasDHProp = m_pDHProp ? TRUE : FALSE;
+        ar << static_cast<int>(m_bHasDHProp);
+        if (m_bHasDHProp) ar << m_pDHProp->fBase << m_pDHProp->nType << m_pDHProp->strNote;
+        if (m_pfEchoHeight) ar << *m_pfEchoHeight;
+        ar << m_uShowPtOption;
+        return;
+    }
+    // Read everything first: a short archive throws and changes nothing.
+    int version = 0;
+    CString name, code;
+    BYTE type = 0;
+    ar >> version >> name >> code >> type;
+    std::optional<XYH> stakeError;
+    if (type & kHasStakeError) {
+        XYH e;
+        ar >> e.x >> e.y >> e.h;
+        stakeError = e;
+    }
+    CGPSPoint position;
+    position.Serialize(ar);
+    std::unique_ptr<CAntType> antenna;
+    if (type & kHasAntenna) {
+        antenna = std::make_unique<CAntType>();
+        antenna->Serialize(ar);
+    }
+    int hasProp = 0;
+    ar >> hasProp;
+    std::unique_ptr<stDHProp> prop;
+    if (hasProp) {
+        prop = std::make_unique<stDHProp>();
+        ar >> prop->fBase >> prop->nType >> prop->strNote;
+    }
+    std::optional<double> echo;
+    if (type & kHasEchoHeight) {
+        double e = 0;
+        ar >> e;
+        echo = e;
+    }
+    BYTE show = 0;
+    ar >> show;
+
+    m_strName = name;
+    m_strCode = code;
+    m_uPointType = type;
+    if (stakeError) Put(m_pStakeError, *stakeError);
+    m_GPSPoint = position;
+    if (antenna) m_pAntType = std::move(antenna);
+    m_bHasDHProp = hasProp ? TRUE : FALSE;
+    if (prop) m_pDHProp = std::move(prop);
+    if (echo) m_pfEchoHeight = std::make_unique<double>(*echo);
+    m_uShowPtOption = show;
+}
+
+// ---- text form -----------------------------------------------------------
+
+void CPointArray::vWriteFile(CStdioFileCe& file) const {
+    using namespace kvmodel;
+    // The type byte written announces only the blocks that follow.
+    BYTE type = m_uPointType;
+    if (!m_pStakeError) type &= static_cast<BYTE>(~kHasStakeError);
+    if (!m_pAntType) type &= static_cast<BYTE>(~kHasAntenna);
+
+    WriteLabel(file, L"Point version:", L"点的版本:", L"點的版本:");
+    WriteValue(file, L"%d", kRecordVersion);
+    WriteLabel(file, L"Point name:", L"点名:", L"點名:");
+    WriteLine(file, m_strName);
+    WriteLabel(file, L"Point code:", L"代码:", L"代碼:");
+    WriteLine(file, m_strCode);
+    WriteLabel(file, L"Point type:", L"点的类型:", L"點的類型:");
+    WriteValue(file, L"%d", static_cast<int>(type));
+    if (type & kHasStakeError) {
+        WriteLabel(file, L"Asstaked error:", L"放样误差:", L"放樣誤差:");
+        WriteLine(file, L"x:");
+        WriteValue(file, L"%.3f", m_pStakeError->x);
+        WriteLine(file, L"y:");
+        WriteValue(file, L"%.3f", m_pStakeError->y);
+        WriteLine(file, L"h:");
+        WriteValue(file, L"%.3f", m_pStakeError->h);
+    }
+    m_GPSPoint.vWriteFile(file);
+    if (type & kHasAntenna) m_pAntType->vWriteFile(file, nGetLang());
+}
+
+BOOL CPointArray::bReadFile(CStdioFileCe& file) {
+    kvmodel::TextReader in(file);
+    const int version = in.Skip().Int();
+    if (!in.ok() || version != kRecordVersion) return FALSE;
+    const CString name = in.Skip().Line();
+    const CString code = in.Skip().Line();
+    const BYTE type = static_cast<BYTE>(in.Skip().Int() & 0xFF);
+    XYH stakeError;
+    if (type & kHasStakeError) {
+        stakeError.x = in.Skip(2).Double();
+        stakeError.y = in.Skip().Double();
+        stakeError.h = in.Skip().Double();
+    }
+    if (!in.ok()) return FALSE;
+    CGPSPoint position(m_GPSPoint);
+    if (!position.bReadFile(file)) return FALSE;
+    CAntType antenna;
+    if ((type & kHasAntenna) && !antenna.bReadFile(file)) return FALSE;
+
+    m_strName = name;
+    m_strCode = code;
+    m_uPointType = type;
+    if (type & kHasStakeError) Put(m_pStakeError, stakeError);
+    m_GPSPoint = position;
+    if (type & kHasAntenna) Put(m_pAntType, antenna);
+    return TRUE;
+}
