@@ -150,12 +150,15 @@ size_t Gb18030Decoder::Decode(const unsigned char* p, size_t n, bool atEnd, std:
         }
         if (errno == EINVAL) {
             if (!atEnd) break;  // incomplete sequence: wait for the next block
+            // Truncated at the end of the file: mark the first byte and decode
+            // the rest again (it may hold a line end).
             *reinterpret_cast<wchar_t*>(dst) = kReplacementChar;
             dst += sizeof(wchar_t);
             outLeft -= sizeof(wchar_t);
-            in += inLeft;
-            inLeft = 0;
-            break;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            continue;
         }
         // E2BIG cannot happen (see above); anything else ends this block.
         break;
