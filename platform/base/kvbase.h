@@ -3,3 +3,7 @@
 #pragma once
 #include "base/stdiofilece.h"
 #include "base/myobarray.h"
+#include "base/rectrange.h"
+#include "base/clipline.h"
+#include "base/numedit.h"
+#include "base/mychar.h"
