@@ -1,0 +1,48 @@
+// CDatumNew: the new-form coordinate system: any of the projection types 1..30
+// (projections.h) on its own ellipsoid, with the shared transformation,
+// adjustment, height-fitting and geoid settings.
+#pragma once
+#include "datum/datumcommon.h"
+#include "datum/projections.h"
+#include "mfc/archive.h"
+#include "mfc/object.h"
+
+class CStdioFileCe;
+
+class CDatumNew : public CObject, public CDatumCommon {
+    DECLARE_SERIAL(CDatumNew)
+public:
+    CDatumNew();  // Gauss-Krüger type 29, WGS-84, central meridian 0
+    CDatumNew(const CDatumNew& o);
+    CDatumNew& operator=(const CDatumNew& o);
+    ~CDatumNew() override;  // uninstalls itself when it is the installed system
+
+    int DatumType = 29;  // projection type
+
+    // Projection object (owned); null for type 3 and unknown types.
+    CDatumBase* pGetDatumBase() const { return m_pDatum; }
+    // Takes ownership of the object (may be null), deletes the old one and
+    // sets DatumType to the object's type (unless null).
+    void vSetDatumBase(CDatumBase* datum);
+    // Sets the type and creates its projection object anew (default
+    // parameters); FALSE (nothing changed) for a type outside 1..30.
+    BOOL bSetDatumType(int type);
+
+    // Plane fit without scale change for the horizontal calibration.
+    BOOL bWCMethod() const { return m_bWC; }
+    BOOL vSetWCMethod(BOOL wc);  // returns the previous value
+
+    // Projection of this system: geodetic (radians) <-> grid (x north, y
+    // east), with the projection height; no adjustment or shift.
+    BOOL bProject(double B, double L, double& x, double& y) const;
+    BOOL bUnproject(double x, double y, double& B, double& L) const;
+
+    void Serialize(CArchive& ar) override;
+    void vWriteFile(CStdioFileCe& file) const;
+    BOOL bReadFile(CStdioFileCe& file);
+
+private:
+    CDatumBase* m_pDatum = nullptr;
+    BOOL m_bWC = FALSE;
+    mutable std::unique_ptr<CDatumBase> m_bng;  // parameters of type 3
+};

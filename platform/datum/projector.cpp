@@ -1,0 +1,104 @@
+// The seam to PROJ: one quiet context for the library, one PROJ object per
+// parameter set. PROJ works in (easting, northing); this library's grid x is
+// north and y is east, so the two are swapped here and nowhere else.
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "datum/datum_internal.h"
+
+namespace kvdatum {
+
+namespace {
+void QuietLog(void*, int, const char*) {}
+
+PJ_CONTEXT* Context() {
+    static PJ_CONTEXT* ctx = [] {
+        // The default context stays quiet too, in case anything reaches it.
+        proj_log_func(nullptr, nullptr, QuietLog);
+        proj_log_level(nullptr, PJ_LOG_NONE);
+        PJ_CONTEXT* c = proj_context_create();
+        proj_log_func(c, nullptr, QuietLog);
+        proj_log_level(c, PJ_LOG_NONE);
+        proj_context_set_enable_network(c, 0);
+        return c;
+    }();
+    return ctx;
+}
+}  // namespace
+
+PJ* NewPj(const std::string& definition) {
+    PJ_CONTEXT* ctx = Context();
+    PJ* pj = proj_create(ctx, definition.c_str());
+    proj_context_errno(ctx);  // read and drop any error code
+    proj_errno_reset(nullptr);
+    return pj;
+}
+
+void FreePj(PJ* pj) {
+    if (pj) proj_destroy(pj);
+}
+
+std::string Num(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string EllipsoidProj(double a, double f) {
+    if (f == 0) return " +R=" + Num(a);
+    return " +a=" + Num(a) + " +rf=" + Num(1.0 / f);
+}
+
+Projector::~Projector() { Reset(); }
+
+void Projector::Reset() {
+    FreePj(m_pj);
+    m_pj = nullptr;
+    m_haveKey = false;
+}
+
+bool Projector::SameKey(const Key& key) const {
+    return std::memcmp(key.data(), m_key.data(), sizeof(double) * kKeySize) == 0;
+}
+
+bool Projector::Forward(double B, double L, double& x, double& y) const {
+    if (!m_pj || !std::isfinite(B) || !std::isfinite(L) || std::fabs(B) > kPi / 2 * (1 + 1e-15)) return false;
+    PJ_COORD c;
+    c.lpzt.lam = L;
+    c.lpzt.phi = B;
+    c.lpzt.z = 0;
+    c.lpzt.t = HUGE_VAL;
+    proj_errno_reset(m_pj);
+    const PJ_COORD r = proj_trans(m_pj, PJ_FWD, c);
+    const int err = proj_errno(m_pj);
+    proj_errno_reset(m_pj);
+    if (err != 0 || !std::isfinite(r.xy.x) || !std::isfinite(r.xy.y) || std::fabs(r.xy.x) > 1e30 ||
+        std::fabs(r.xy.y) > 1e30)
+        return false;
+    x = r.xy.y;  // northing
+    y = r.xy.x;  // easting
+    return true;
+}
+
+bool Projector::Inverse(double x, double y, double& B, double& L) const {
+    if (!m_pj || !std::isfinite(x) || !std::isfinite(y)) return false;
+    PJ_COORD c;
+    c.xyzt.x = y;  // easting
+    c.xyzt.y = x;  // northing
+    c.xyzt.z = 0;
+    c.xyzt.t = HUGE_VAL;
+    proj_errno_reset(m_pj);
+    const PJ_COORD r = proj_trans(m_pj, PJ_INV, c);
+    const int err = proj_errno(m_pj);
+    proj_errno_reset(m_pj);
+    if (err != 0 || !std::isfinite(r.lp.lam) || !std::isfinite(r.lp.phi) || std::fabs(r.lp.phi) > kPi / 2 + 1e-12)
+        return false;
+    B = r.lp.phi;
+    L = r.lp.lam;
+    return true;
+}
+
+}  // namespace kvdatum
