@@ -1,0 +1,216 @@
+// Whole-job record and import of the point, stake and recycle tables.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/myobarray.h"
+#include "db/db_text.h"
+#include "db/point_rows.h"
+#include "kvrtk/model.h"
+#include "kvrtk/sqlite.h"
+
+namespace {
+
+using kvdb::PointTable;
+
+// The point-row table of a table name; the name is checked against the
+// schema because it becomes part of the statement.
+PointTable TableOfName(const char* name) {
+    for (PointTable t : {PointTable::Points, PointTable::Stakes, PointTable::Recycle}) {
+        if (std::strcmp(name, kvdb::PointTableName(t)) == 0) return t;
+    }
+    throw CppSQLite3Exception(CPPSQLITE_ERROR, (std::string("no such point table: ") + name).c_str());
+}
+
+int nInsertPointRow(PointTable table, const std::string& baseNumber, const kvdb::PointValues& values) {
+    CppSQLite3PreparedStmt& stmt = g_JobDb.cachedStatement(kvdb::strInsertPointRow(table).c_str());
+    kvdb::vBindPointRow(stmt, 1, baseNumber, values);
+    stmt.executeUpdate();
+    // The record keeps the low 32 bits of the row number.
+    return static_cast<int>(static_cast<std::uint32_t>(g_JobDb.lastInsertRowId()));
+}
+
+void vAppendJoined(std::string& text, const std::string* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (i) text += "', '";
+        std::string quoted(values[i].size() * 2 + 1, '\0');
+        CJobDatabase::Deal_Single_Quotes(quoted.data(), values[i].c_str());
+        text += quoted.c_str();
+    }
+}
+
+double dReadVersionText() {
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery("select Db_Vsr_Num from Table_Db_Version");
+    if (rs.atEnd()) return 0.0;
+    return std::atof(rs.stringField(0, ""));
+}
+
+// Reads every row of a point-row query into new records.
+template <class Sink>
+void vReadPointRows(const char* sql, PointTable table, double version, Sink sink) {
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery(sql);
+    if (rs.atEnd()) return;
+    const kvdb::PointColumnIndex index = kvdb::FindPointColumns(rs, table, version);
+    const int baseColumn = rs.fieldIndex(kvdb::PointColumnNames(table)[kvdb::kBaseNum].c_str());
+    for (; !rs.atEnd(); rs.next()) {
+        auto point = std::make_unique<CPointArray>();
+        kvdb::vReadPointRow(rs, index, *point, version);
+        sink(rs, baseColumn, std::move(point));
+    }
+}
+
+}  // namespace
+
+void CJobDatabase::vDbAddRecycled(int, CPointArray* point) { delete point; }
+
+bool CJobDatabase::DataBase_Record_GPSPointArray(CGPSPointArray* group, int index, const char* table) {
+    if (group == nullptr || table == nullptr || index < 0) return false;
+    if (std::strcmp(table, kTable_GpsPtArray_Base) != 0) {
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, (std::string("no such base table: ") + table).c_str());
+    }
+    kvdb::BaseValues base;
+    kvdb::vBaseValues(*group, index, base);
+    CppSQLite3PreparedStmt& stmt = g_JobDb.cachedStatement(kvdb::strInsertBaseRow().c_str());
+    kvdb::vBindBaseRow(stmt, base);
+    stmt.executeUpdate();
+
+    kvdb::PointValues values;
+    for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+        CPointArray* point = group->GetAt(i);
+        if (point == nullptr) continue;
+        kvdb::vPointValues(*point, values);
+        point->vSetDbIndex(nInsertPointRow(PointTable::Points, base[0], values));
+    }
+    return true;
+}
+
+bool CJobDatabase::DataBase_Record_StakePointsArray(CPointArray* point, int index, const char* table) {
+    if (point == nullptr || table == nullptr) return false;
+    const PointTable t = TableOfName(table);
+    kvdb::PointValues values;
+    kvdb::vPointValues(*point, values);
+    point->vSetDbIndex(nInsertPointRow(t, kvdb::strInt(static_cast<long long>(index) + 1), values));
+    return true;
+}
+
+void CJobDatabase::DataBase_Get_GPSPointArray(std::string& text, CGPSPointArray* group) {
+    if (group == nullptr) return;
+    kvdb::BaseValues base;
+    kvdb::vBaseValues(*group, 0, base);
+    // Without the leading base number, as the row text follows it.
+    vAppendJoined(text, base.data() + 1, base.size() - 1);
+}
+
+void CJobDatabase::DataBase_Get_CPointArray(std::string& text, CPointArray* point) {
+    if (point == nullptr) return;
+    kvdb::PointValues values;
+    kvdb::vPointValues(*point, values);
+    vAppendJoined(text, values.data(), values.size());
+}
+
+void CJobDatabase::DataBase_Get_CGPSPoint(std::string& text, CPointArray* point) {
+    if (point == nullptr) return;
+    kvdb::PointValues values;
+    kvdb::vPointValues(*point, values);
+    // Columns 9 to 20: flags, triple and the quality blocks.
+    vAppendJoined(text, values.data() + (kvdb::kCodType - 2), kvdb::kElev - kvdb::kCodType + 1);
+}
+
+bool CJobDatabase::DataBase_Import_GPSPointArray_Table() {
+    CMyObArray* groups = pDbPointGroups();
+    if (groups == nullptr) return false;
+
+    // Base rows first, in table order; each makes a new group.
+    std::vector<std::unique_ptr<CGPSPointArray>> fresh;
+    std::multimap<long long, size_t> groupOfBase;
+    {
+        CppSQLite3ResultSet rs = g_JobDb.executeQuery("select * from Table_GpsPtArray_Base");
+        for (; !rs.atEnd(); rs.next()) {
+            auto group = std::make_unique<CGPSPointArray>();
+            kvdb::vReadBaseRow(rs, *group, m_dDbVersion);
+            groupOfBase.emplace(rs.intField("Db_Base_BaseNum", 0), fresh.size());
+            fresh.push_back(std::move(group));
+        }
+    }
+    // Then the point rows in one pass, each to the group(s) of its base number,
+    // in the order a scan of the table gives.
+    vReadPointRows("select * from Table_GpsPtArray_Point_Array", PointTable::Points, m_dDbVersion,
+                   [&](const CppSQLite3ResultSet& rs, int baseColumn, std::unique_ptr<CPointArray> point) {
+                       auto [first, last] = groupOfBase.equal_range(rs.intField(baseColumn, 0));
+                       if (first == last) return;
+                       for (auto it = std::next(first); it != last; ++it) {
+                           fresh[it->second]->m_PointArray.Add(new CPointArray(*point));
+                       }
+                       fresh[first->second]->m_PointArray.Add(point.release());
+                   });
+
+    groups->vRemoveAll();
+    for (auto& group : fresh) groups->Add(group.release());
+    return true;
+}
+
+bool CJobDatabase::DataBase_Import_StakePoints_Table() {
+    CMyObArray* stakes = pDbStakeList();
+    if (stakes == nullptr) return false;
+    std::vector<std::unique_ptr<CPointArray>> fresh;
+    vReadPointRows("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion,
+                   [&](const CppSQLite3ResultSet&, int, std::unique_ptr<CPointArray> point) {
+                       fresh.push_back(std::move(point));
+                   });
+    stakes->vRemoveAll();
+    for (auto& point : fresh) stakes->Add(point.release());
+    return true;
+}
+
+bool CJobDatabase::DataBase_Import_Point_Recycle() {
+    std::vector<std::pair<int, std::unique_ptr<CPointArray>>> fresh;
+    vReadPointRows("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion,
+                   [&](const CppSQLite3ResultSet&, int, std::unique_ptr<CPointArray> point) {
+                       const int index = point->nGetDbIndex();
+                       fresh.emplace_back(index, std::move(point));
+                   });
+    for (auto& [index, point] : fresh) vDbAddRecycled(index, point.release());
+    return true;
+}
+
+bool CJobDatabase::DataBase_Import_Tables() {
+    if (DataBase_Import_Version()) DataBase_Record_Version();
+    m_dDbVersion = dReadVersionText();
+    if (m_dDbVersion < 1.06) return false;
+    DataBase_Import_GPSPointArray_Table();
+    DataBase_Import_StakePoints_Table();
+    bDbImportDatums();
+    DataBase_Import_Point_Recycle();
+    return true;
+}
+
+bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stakes) {
+    if (groups == nullptr || stakes == nullptr) return false;
+    if (!DataBase_Clear()) return false;
+    m_bTransaction = 0;
+    g_JobDb.begin();
+    try {
+        DataBase_Record_Version();
+        for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
+            auto* group = dynamic_cast<CGPSPointArray*>(groups->GetAt(i));
+            DataBase_Record_GPSPointArray(group, static_cast<int>(i), kTable_GpsPtArray_Base);
+        }
+        for (INT_PTR i = 0; i < stakes->GetSize(); ++i) {
+            auto* point = dynamic_cast<CPointArray*>(stakes->GetAt(i));
+            DataBase_Record_StakePointsArray(point, static_cast<int>(i), kTable_StakePoints);
+        }
+        if (!bDbRecordDatums()) throw CppSQLite3Exception(CPPSQLITE_ERROR, "coordinate systems not recorded");
+        const int rc = g_JobDb.commit();
+        if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
+        m_bTransaction = 1;
+        return true;
+    } catch (CppSQLite3Exception& e) {
+        kvdb::vLogFailure(L"DataBase_Record_FromFile : %s", e.TerrorMessage());
+        g_JobDb.rollback();
+        m_bTransaction = 1;
+        return false;
+    }
+}

@@ -1,0 +1,247 @@
+// Row mapping of point groups and point records.
+#include "db/point_rows.h"
+
+#include <cmath>
+
+#include "db/db_text.h"
+#include "kvrtk/model.h"
+#include "kvrtk/sqlite.h"
+
+namespace kvdb {
+
+namespace {
+
+const std::string kZeroReal = "0.0";
+const std::string kZeroInt = "0";
+
+// Index into PointValues of a point-row column.
+constexpr int V(int column) { return column - 2; }
+
+void vAntennaValues(const CAntType& ant, PointValues& v) {
+    v[V(kAntType)] = strText(ant.strType);
+    v[V(kAntSurveyTo)] = strInt(ant.nSurveyTo);
+    v[V(kAntHeigh)] = strReal(ant.fHeight);
+    v[V(kAntH0)] = strReal(ant.fH0);
+    v[V(kAntH1)] = strReal(ant.fH1);
+    v[V(kAntH2)] = strReal(ant.fH2);
+    v[V(kAntH3)] = strReal(ant.fH3);
+}
+
+}  // namespace
+
+void vPointValues(CPointArray& point, PointValues& v) {
+    const BYTE type = point.uDataGetPtType();
+    v[V(kName)] = strText(point.m_strName);
+    v[V(kCode)] = strText(point.m_strCode);
+    v[V(kPointType)] = strInt(type);
+
+    if (type & CPointArray::kHasStakeError) {
+        if (point.pGetStakeError() == nullptr) point.vSetStakeError(0.0, 0.0, 0.0);
+        const XYH& e = *point.pGetStakeError();
+        v[V(kStakeErrX)] = strReal(e.x);
+        v[V(kStakeErrY)] = strReal(e.y);
+        v[V(kStakeErrH)] = strReal(e.h);
+    } else {
+        v[V(kStakeErrX)] = v[V(kStakeErrY)] = v[V(kStakeErrH)] = kZeroReal;
+    }
+
+    const CGPSPoint& pos = point.m_GPSPoint;
+    const BYTE flags = pos.GetCodType();
+    v[V(kCodType)] = strInt(flags);
+    double x = 0, y = 0, h = 0;
+    pos.Get_X_Y_H(&x, &y, &h);
+    v[V(kX)] = strReal(x);
+    v[V(kY)] = strReal(y);
+    v[V(kH)] = strReal(h);
+
+    XYH err;
+    if ((flags & CGPSPoint::kHasError) && pos.bGetError(err)) {
+        v[V(kPtErrX)] = strReal(err.x);
+        v[V(kPtErrY)] = strReal(err.y);
+        v[V(kPtErrH)] = strReal(err.h);
+    } else {
+        v[V(kPtErrX)] = v[V(kPtErrY)] = v[V(kPtErrH)] = kZeroReal;
+    }
+    PointTime time;
+    if ((flags & CGPSPoint::kHasTime) && pos.bGetTime(time)) {
+        v[V(kWeek)] = strInt(time.usGPSWeek);
+        v[V(kMillisecs)] = strInt(time.ulMillisecs);
+    } else {
+        v[V(kWeek)] = v[V(kMillisecs)] = kZeroInt;
+    }
+    float pdop = 0.0f;
+    v[V(kPDOP)] = ((flags & CGPSPoint::kHasPDOP) && pos.bGetPDOP(pdop)) ? strReal(pdop) : kZeroReal;
+    SatElev sat;
+    if ((flags & CGPSPoint::kHasSatElev) && pos.bGetSatElev(sat)) {
+        v[V(kSat)] = strInt(sat.uSat);
+        v[V(kElev)] = strReal(sat.fElev);
+    } else {
+        v[V(kSat)] = kZeroInt;
+        v[V(kElev)] = kZeroReal;
+    }
+
+    // A point without an antenna carries the values of a new antenna record.
+    if ((type & CPointArray::kHasAntenna) && point.pGetPtAntenna() != nullptr) {
+        vAntennaValues(*point.pGetPtAntenna(), v);
+    } else {
+        static const CAntType kDefaultAntenna;
+        vAntennaValues(kDefaultAntenna, v);
+    }
+
+    v[V(kHasDHProp)] = strReal(point.bHasDHProp() ? 1.0 : 0.0);
+    if (const stDHProp* prop = point.pGetDHProp()) {
+        v[V(kDHBase)] = strReal(prop->fBase);
+        v[V(kDHType)] = strInt(prop->nType);
+        v[V(kDHNote)] = strText(prop->strNote);
+    } else {
+        v[V(kDHBase)] = kZeroReal;
+        v[V(kDHType)] = kZeroInt;
+        v[V(kDHNote)].clear();
+    }
+    double echo = 0.0;
+    v[V(kEchoHeight)] = point.bGetEchoHeight(echo) ? strReal(echo) : kZeroReal;
+    v[V(kShowOption)] = strInt(point.uGetShowPtOption());
+    v[V(kCount)] = strInt(pos.GetCount());
+    v[V(kPosType)] = strInt(pos.nGetPosType());
+    v[V(kDiff)] = strReal(pos.fGetDiffDelay());
+}
+
+void vBaseValues(const CGPSPointArray& group, int index, BaseValues& v) {
+    const CRefPt& ref = group.m_RefPt;
+    v[0] = strInt(static_cast<long long>(index) + 1);
+    v[1] = strInt(group.GetSize());
+    v[2] = strInt(ref.m_uRefStationType);
+    v[3] = strText(ref.m_strBaseID);
+    v[4] = strReal(ref.m_xyzGPSBase.X);
+    v[5] = strReal(ref.m_xyzGPSBase.Y);
+    v[6] = strReal(ref.m_xyzGPSBase.Z);
+    v[7] = strReal(ref.m_xyhBase.x);
+    v[8] = strReal(ref.m_xyhBase.y);
+    v[9] = strReal(ref.m_xyhBase.h);
+    v[10] = strReal(ref.m_Shiftxyh.x);
+    v[11] = strReal(ref.m_Shiftxyh.y);
+    v[12] = strReal(ref.m_Shiftxyh.h);
+    v[13] = strInt(ref.m_uRefPtType);
+    v[14] = strText(ref.m_AntType.strType);
+    v[15] = strInt(ref.m_AntType.nSurveyTo);
+    v[16] = strReal(ref.m_AntType.fHeight);
+    v[17] = strReal(ref.m_AntType.fH0);
+    v[18] = strReal(ref.m_AntType.fH1);
+    v[19] = strReal(ref.m_AntType.fH2);
+    // The row text closes with " ')", so the last value carries a blank.
+    v[20] = strReal(ref.m_AntType.fH3) + " ";
+}
+
+void vBindPointRow(CppSQLite3PreparedStmt& stmt, int first, const std::string& baseNumber, const PointValues& values) {
+    stmt.bindText(first, baseNumber.data(), static_cast<int>(baseNumber.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        stmt.bindText(first + 1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
+    }
+}
+
+void vBindBaseRow(CppSQLite3PreparedStmt& stmt, const BaseValues& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        stmt.bindText(1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
+    }
+}
+
+std::string strInsertPointRow(PointTable table) {
+    std::string sql = std::string("insert into ") + PointTableName(table) + " values (NULL";
+    for (int i = 1; i < kPointColumns; ++i) sql += ", ?";
+    return sql + ")";
+}
+
+std::string strInsertBaseRow() {
+    std::string sql = "insert into Table_GpsPtArray_Base values (?";
+    for (int i = 1; i < kBaseColumns; ++i) sql += ", ?";
+    return sql + ")";
+}
+
+PointColumnIndex FindPointColumns(const CppSQLite3ResultSet& rs, PointTable table, double version) {
+    const auto& names = PointColumnNames(table);
+    PointColumnIndex index;
+    for (int i = 0; i < kPointColumns; ++i) {
+        // Columns that a database of this version does not have yet stay unread.
+        const bool present = (i != kCount || version > 1.02) && ((i != kPosType && i != kDiff) || version > 1.03) &&
+                             (i != kAntH3 || version >= 1.05) && i != kBaseNum;
+        index.at[i] = present ? rs.fieldIndex(names[i].c_str()) : -1;
+    }
+    return index;
+}
+
+void vReadPointRow(const CppSQLite3ResultSet& rs, const PointColumnIndex& index, CPointArray& point, double) {
+    const auto& at = index.at;
+    auto num = [&](int column) { return rs.floatField(at[column], 0.0); };
+    auto integer = [&](int column) { return rs.intField(at[column], 0); };
+    auto text = [&](int column) { return strFromDb(rs.stringField(at[column], "")); };
+
+    point.vSetDbIndex(integer(kAutoIndex));
+    point.m_strName = text(kName);
+    point.m_strCode = text(kCode);
+    const BYTE type = static_cast<BYTE>(integer(kPointType) & 0xFF);
+    point.vSetPointType(type);
+    if (type & CPointArray::kHasStakeError) point.vSetStakeError(num(kStakeErrX), num(kStakeErrY), num(kStakeErrH));
+
+    CGPSPoint& pos = point.m_GPSPoint;
+    const BYTE flags = static_cast<BYTE>(integer(kCodType) & 0xFF);
+    const double h = num(kH);
+    const double y = num(kY);
+    const double x = num(kX);
+    pos.Set_X_Y_H(x, y, h);
+    pos.uSetCodType(flags);
+    if (flags & CGPSPoint::kHasError) pos.vSetError(num(kPtErrX), num(kPtErrY), num(kPtErrH));
+    if (flags & CGPSPoint::kHasTime) {
+        pos.vSetTime(static_cast<WORD>(integer(kWeek)), static_cast<DWORD>(integer(kMillisecs)));
+    }
+    if (flags & CGPSPoint::kHasPDOP) pos.vSetPDOP(static_cast<float>(num(kPDOP)));
+    if (flags & CGPSPoint::kHasSatElev) {
+        pos.vSetSatElev(static_cast<BYTE>(integer(kSat)), static_cast<float>(num(kElev)));
+    }
+
+    if (type & CPointArray::kHasAntenna) {
+        CAntType ant;
+        ant.strType = text(kAntType);
+        ant.nSurveyTo = integer(kAntSurveyTo);
+        ant.fHeight = static_cast<float>(num(kAntHeigh));
+        ant.fH0 = static_cast<float>(num(kAntH0));
+        ant.fH1 = static_cast<float>(num(kAntH1));
+        ant.fH2 = static_cast<float>(num(kAntH2));
+        if (at[kAntH3] >= 0) ant.fH3 = static_cast<float>(num(kAntH3));
+        point.vSetPtAntenna(ant);
+    }
+    if (integer(kHasDHProp) == 1) {
+        stDHProp prop;
+        prop.fBase = static_cast<float>(num(kDHBase));
+        prop.nType = static_cast<BYTE>(integer(kDHType));
+        prop.strNote = text(kDHNote);
+        point.vSetDHProp(&prop);
+    }
+    // Zero stands for "no echo height"; any other value, negative ones
+    // included, is a stored height.
+    const double echo = num(kEchoHeight);
+    if (std::fabs(echo) > 1e-15) point.vSetEchoHeight(echo);
+    point.vSetShowPoint((integer(kShowOption) & CPointArray::kShowBit) ? TRUE : FALSE);
+    if (at[kCount] >= 0) pos.vSetCount(static_cast<unsigned>(integer(kCount)));
+    if (at[kPosType] >= 0) pos.vSetPosType(integer(kPosType));
+    if (at[kDiff] >= 0) pos.vSetDiffDelay(static_cast<float>(num(kDiff)));
+}
+
+void vReadBaseRow(const CppSQLite3ResultSet& rs, CGPSPointArray& group, double version) {
+    CRefPt& ref = group.m_RefPt;
+    auto num = [&](const char* name) { return rs.floatField(name, 0.0); };
+    ref.m_uRefStationType = static_cast<BYTE>(rs.intField("Db_Base_uRefStationType", 0));
+    ref.m_strBaseID = strFromDb(rs.stringField("Db_Base_strBaseID", ""));
+    ref.m_xyzGPSBase = XYZ(num("Db_Base_xyzGPSBaseX"), num("Db_Base_xyzGPSBaseY"), num("Db_Base_xyzGPSBaseZ"));
+    ref.m_xyhBase = XYH(num("Db_Base_xyhBaseX"), num("Db_Base_xyhBaseY"), num("Db_Base_xyhBaseH"));
+    ref.m_Shiftxyh = XYH(num("Db_Base_ShiftxyhX"), num("Db_Base_ShiftxyhY"), num("Db_Base_ShiftxyhH"));
+    ref.m_uRefPtType = static_cast<BYTE>(rs.intField("Db_Base_RefPtType", 0));
+    ref.m_AntType.strType = strFromDb(rs.stringField("Db_Base_AntTypeType", ""));
+    ref.m_AntType.nSurveyTo = rs.intField("Db_Base_AntTypeSurveyTo", 0);
+    ref.m_AntType.fHeight = static_cast<float>(num("Db_Base_AntTypeHeigh"));
+    ref.m_AntType.fH0 = static_cast<float>(num("Db_Base_AntTypeH0"));
+    ref.m_AntType.fH1 = static_cast<float>(num("Db_Base_AntTypeH1"));
+    ref.m_AntType.fH2 = static_cast<float>(num("Db_Base_AntTypeH2"));
+    if (version >= 1.05) ref.m_AntType.fH3 = static_cast<float>(num("Db_Base_AntTypeH3"));
+}
+
+}  // namespace kvdb
