@@ -133,6 +133,9 @@ BOOL CStdioFileCe::Open(LPCTSTR path, LPCTSTR mode, UINT /*flags*/) {
     }
     auto impl = std::make_unique<Impl>();
     if (write) {
+        // A folder of that name can never be replaced by the file: fail now, not at Close.
+        struct stat target {};
+        if (::stat(kvNativePath(CString(path)).c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return FALSE;
         impl->out = std::make_unique<CAtomicFile>();
         try {
             if (!impl->out->Open(path)) return FALSE;

@@ -254,6 +254,7 @@ TEST(StdioFileCeRead, OpenFailures) {
     EXPECT_FALSE(f.Open(dir.file(L"x.txt"), "r+", 0));
     EXPECT_FALSE(f.Open(L"", "rt", 0));
     EXPECT_FALSE(f.Open(dir.file(L"no/such/folder/out.txt"), "wt", 0));
+    EXPECT_FALSE(f.Open(CString::FromUtf8(dir.path()), "wt", 0));  // a folder cannot be replaced
     EXPECT_FALSE(f.IsOpen());
     CString line;
     EXPECT_FALSE(f.ReadString(line));
