@@ -99,6 +99,7 @@ public:
 
 private:
     bool SameKey(const Key& key) const;
+    void Refine(double x, double y, double& B, double& L) const;
     Key m_key{};
     bool m_haveKey = false;
     PJconsts* m_pj = nullptr;

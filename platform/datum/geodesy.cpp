@@ -65,7 +65,7 @@ bool EcefToGeod(double a, double f, double X, double Y, double Z, double& B, dou
         sphi = zz / hh;
         cphi = xx / hh;
         if (Z < 0) sphi = -sphi;
-        h = -a * e2m * hh / e4a;
+        h = -a * e2m * hh / e2a;
     }
     if (e2 == 0) {  // sphere: the general branch divides by zero when R = Z = 0
         const double rr = std::hypot(R, Z);

@@ -98,7 +98,38 @@ bool Projector::Inverse(double x, double y, double& B, double& L) const {
         return false;
     B = r.lp.phi;
     L = r.lp.lam;
+    Refine(x, y, B, L);
     return true;
+}
+
+// Some of PROJ's inverses are series approximations good to a few tenths of
+// a millimetre. A Newton step on the forward projection (numerical Jacobian)
+// brings the geodetic position back onto the grid point exactly; a step is
+// kept only when it reduces the misclosure.
+void Projector::Refine(double x, double y, double& B, double& L) const {
+    double fx, fy;
+    if (!Forward(B, L, fx, fy)) return;
+    double err = std::hypot(fx - x, fy - y);
+    for (int iter = 0; iter < 3 && err > 1e-7; ++iter) {
+        const double h = 1e-8;
+        double bx, by, lx, ly;
+        if (!Forward(B + h, L, bx, by) || !Forward(B, L + h, lx, ly)) return;
+        const double j11 = (bx - fx) / h, j21 = (by - fy) / h, j12 = (lx - fx) / h, j22 = (ly - fy) / h;
+        const double det = j11 * j22 - j12 * j21;
+        if (!(std::fabs(det) > 0)) return;
+        const double rx = x - fx, ry = y - fy;
+        const double nB = B + (j22 * rx - j12 * ry) / det;
+        const double nL = L + (-j21 * rx + j11 * ry) / det;
+        double nx, ny;
+        if (!Forward(nB, nL, nx, ny)) return;
+        const double nerr = std::hypot(nx - x, ny - y);
+        if (!(nerr < err)) return;
+        B = nB;
+        L = nL;
+        fx = nx;
+        fy = ny;
+        err = nerr;
+    }
 }
 
 }  // namespace kvdatum
