@@ -59,26 +59,37 @@ int Utf8SequenceLength(const unsigned char* p, size_t n) {
     return len;
 }
 
-}  // namespace
-
-size_t DecodeUtf8(const unsigned char* p, size_t n, bool atEnd, std::wstring& out) {
+// Decodes into w, which has room for n characters.
+size_t DecodeUtf8Into(const unsigned char* p, size_t n, bool atEnd, wchar_t*& w) {
     size_t i = 0;
     while (i < n) {
         unsigned b = p[i];
-        if (b < 0x80) { out.push_back(static_cast<wchar_t>(b)); ++i; continue; }
+        if (b < 0x80) { *w++ = static_cast<wchar_t>(b); ++i; continue; }
         int len = Utf8SequenceLength(p + i, n - i);
         if (len == 0) {
             if (!atEnd) return i;
-            out.push_back(kReplacementChar);  // truncated sequence at the end of the file
+            *w++ = kReplacementChar;  // truncated sequence at the end of the file
             return n;
         }
-        if (len < 0) { out.push_back(kReplacementChar); ++i; continue; }
+        if (len < 0) { *w++ = kReplacementChar; ++i; continue; }
         unsigned cp = len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
         for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[i + static_cast<size_t>(k)] & 0x3Fu);
-        out.push_back(static_cast<wchar_t>(cp));
+        *w++ = static_cast<wchar_t>(cp);
         i += static_cast<size_t>(len);
     }
     return n;
+}
+
+}  // namespace
+
+size_t DecodeUtf8(const unsigned char* p, size_t n, bool atEnd, std::wstring& out) {
+    // Every byte gives at most one character: write into room made once.
+    size_t start = out.size();
+    out.resize(start + n);
+    wchar_t* w = out.data() + start;
+    size_t used = DecodeUtf8Into(p, n, atEnd, w);
+    out.resize(start + static_cast<size_t>(w - (out.data() + start)));
+    return used;
 }
 
 size_t DecodeUtf16Le(const unsigned char* p, size_t n, bool atEnd, std::wstring& out) {
