@@ -75,9 +75,10 @@ BOOL CPointPair::bReadFile(CStdioFileCe& file, BOOL* pbAtEnd) {
         if (pbAtEnd) *pbAtEnd = TRUE;
         return FALSE;
     }
+    int versionOk = 0;
+    const int version = file.ReadInt(&versionOk);
+    if (!versionOk) return FALSE;
     int ok = 0;
-    const int version = file.ReadInt(&ok);
-    if (!ok || version != kPairVersion) return FALSE;
     if (!file.ReadString(label)) return FALSE;
     const int useType = file.ReadInt(&ok);
     if (!ok) return FALSE;
@@ -85,6 +86,9 @@ BOOL CPointPair::bReadFile(CStdioFileCe& file, BOOL* pbAtEnd) {
     CPointArray gps;
     CPointArray grid;
     if (!gps.bReadFile(file) || !grid.bReadFile(file)) return FALSE;
+    // A block of another version is read to its end all the same, so that
+    // the blocks after it stay in step; it is not taken.
+    if (version != kPairVersion) return FALSE;
     m_GPSPoint = gps;
     m_GridPoint = grid;
     m_uUseType = static_cast<BYTE>(useType & 0xFF);

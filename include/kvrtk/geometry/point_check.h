@@ -43,8 +43,9 @@ public:
     // Text block (lines end in CR LF): version label and 1, type label and the
     // use type, then the GPS point's and the grid point's text forms.
     void vWriteFile(CStdioFileCe& file) const;
-    // FALSE on a version other than 1, a missing value or a point that cannot
-    // be read; the pair is then left as it was. *pbAtEnd (when given) turns
+    // FALSE on a version other than 1 (the block is still read to its end so
+    // that the next block stays in step), a missing value or a point that
+    // cannot be read; the pair is then left as it was. *pbAtEnd (when given) turns
     // TRUE when the file ended before the block began.
     BOOL bReadFile(CStdioFileCe& file, BOOL* pbAtEnd = nullptr);
 
