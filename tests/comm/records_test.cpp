@@ -86,6 +86,23 @@ void CheckForms(const T& sample) {
         EXPECT_TRUE(target == defaults) << "cut at " << cut;
     }
 
+    // As an object with its class record: created by name on loading.
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << static_cast<const CObject*>(&sample);
+            ar.Close();
+        }
+        CMemFile in(file.Data());
+        CArchive ar(&in, CArchive::load);
+        T* made = nullptr;
+        ar >> made;
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(*made == sample);
+        delete made;
+    }
+
     // Text: written in each language, read back whatever the language.
     std::vector<std::vector<CString>> labelSets;
     for (int lang : {1, 2, 3}) {
