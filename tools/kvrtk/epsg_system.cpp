@@ -1,0 +1,262 @@
+#include "tools/kvrtk/epsg_system.h"
+
+#include <proj.h>
+#include <proj_experimental.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "datum/kvdatum.h"
+
+namespace kvtool {
+
+namespace {
+
+// EPSG parameter codes of the projection methods (EPSG Guidance Note 7-2).
+enum Param {
+    kLatNatural = 8801, kLonNatural = 8802, kScaleNatural = 8805, kFalseE = 8806, kFalseN = 8807,
+    kLatCentre = 8811, kLonCentre = 8812, kAzimuth = 8813, kRectifiedAngle = 8814, kScaleLine = 8815,
+    kEastCentre = 8816, kNorthCentre = 8817, kLatFalseOrigin = 8821, kLonFalseOrigin = 8822,
+    kStdParallel1 = 8823, kStdParallel2 = 8824, kEastFalseOrigin = 8826, kNorthFalseOrigin = 8827,
+    kLatStdParallel = 8832, kLonOrigin = 8833
+};
+
+struct PjDeleter {
+    void operator()(PJ* p) const { proj_destroy(p); }
+};
+using PjPtr = std::unique_ptr<PJ, PjDeleter>;
+
+struct CtxDeleter {
+    void operator()(PJ_CONTEXT* c) const { proj_context_destroy(c); }
+};
+
+// Parameters of a conversion by EPSG code, angles in radians, lengths in metres.
+std::map<int, double> readParams(PJ_CONTEXT* ctx, PJ* conv) {
+    std::map<int, double> params;
+    int n = proj_coordoperation_get_param_count(ctx, conv);
+    for (int i = 0; i < n; ++i) {
+        const char *name = nullptr, *auth = nullptr, *code = nullptr, *valueString = nullptr;
+        const char *unitName = nullptr, *unitAuth = nullptr, *unitCode = nullptr, *unitCategory = nullptr;
+        double value = 0, factor = 1;
+        if (!proj_coordoperation_get_param(ctx, conv, i, &name, &auth, &code, &value, &valueString, &factor,
+                                           &unitName, &unitAuth, &unitCode, &unitCategory))
+            continue;
+        if (!code) continue;
+        params[std::atoi(code)] = value * factor;
+    }
+    return params;
+}
+
+// When PROJ does not pick a single transformation to WGS 84 by itself, the
+// candidates from the system's geodetic base to WGS 84 are listed in PROJ's
+// order of preference (accuracy, then area) and the first Helmert one is used.
+bool findHelmert(PJ_CONTEXT* ctx, PJ* crs, double towgs84[7]) {
+    PjPtr base(proj_crs_get_geodetic_crs(ctx, crs));
+    PjPtr wgs84(proj_create_from_database(ctx, "EPSG", "4326", PJ_CATEGORY_CRS, 0, nullptr));
+    if (!base || !wgs84) return false;
+    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(ctx, nullptr);
+    if (!factory) return false;
+    proj_operation_factory_context_set_grid_availability_use(ctx, factory,
+                                                             PROJ_GRID_AVAILABILITY_IGNORED);
+    PJ_OBJ_LIST* ops = proj_create_operations(ctx, base.get(), wgs84.get(), factory);
+    bool found = false;
+    for (int i = 0; ops && !found && i < proj_list_get_count(ops); ++i) {
+        PjPtr op(proj_list_get(ctx, ops, i));
+        found = op && proj_coordoperation_get_towgs84_values(ctx, op.get(), towgs84, 7, 0);
+    }
+    if (ops) proj_list_destroy(ops);
+    proj_operation_factory_context_destroy(factory);
+    return found;
+}
+
+}  // namespace
+
+bool SystemFromEpsg(int code, CDatumNew& system, EpsgImport& info, std::string& error) {
+    std::unique_ptr<PJ_CONTEXT, CtxDeleter> ctxHolder(proj_context_create());
+    PJ_CONTEXT* ctx = ctxHolder.get();
+    proj_log_level(ctx, PJ_LOG_NONE);
+    std::string codeText = std::to_string(code);
+    PjPtr crs(proj_create_from_database(ctx, "EPSG", codeText.c_str(), PJ_CATEGORY_CRS, 0, nullptr));
+    if (!crs) {
+        error = "EPSG:" + codeText + " is not in PROJ's database";
+        return false;
+    }
+    if (proj_get_type(crs.get()) == PJ_TYPE_COMPOUND_CRS) crs.reset(proj_crs_get_sub_crs(ctx, crs.get(), 0));
+    if (!crs || proj_get_type(crs.get()) != PJ_TYPE_PROJECTED_CRS) {
+        error = "EPSG:" + codeText + " is not a projected coordinate system";
+        return false;
+    }
+    info.name = proj_get_name(crs.get()) ? proj_get_name(crs.get()) : "";
+
+    // Grid coordinates are kept in metres.
+    PjPtr cs(proj_crs_get_coordinate_system(ctx, crs.get()));
+    for (int i = 0; cs && i < proj_cs_get_axis_count(ctx, cs.get()); ++i) {
+        double factor = 1;
+        const char* unit = nullptr;
+        proj_cs_get_axis_info(ctx, cs.get(), i, nullptr, nullptr, nullptr, &factor, &unit, nullptr, nullptr);
+        if (std::fabs(factor - 1.0) > 1e-12) {
+            error = "EPSG:" + codeText + " measures in " + (unit ? unit : "a unit other than the metre") +
+                    "; only metre grids are supported";
+            return false;
+        }
+    }
+
+    PjPtr conv(proj_crs_get_coordoperation(ctx, crs.get()));
+    const char *methodName = nullptr, *methodAuth = nullptr, *methodCode = nullptr;
+    if (!conv || !proj_coordoperation_get_method_info(ctx, conv.get(), &methodName, &methodAuth, &methodCode)) {
+        error = "EPSG:" + codeText + " has no projection method";
+        return false;
+    }
+    info.method = methodName ? methodName : "";
+    int method = methodCode ? std::atoi(methodCode) : 0;
+    auto p = readParams(ctx, conv.get());
+    auto get = [&](int k, double def = 0.0) { return p.count(k) ? p[k] : def; };
+
+    // Ellipsoid of the base geodetic system.
+    PjPtr ell(proj_get_ellipsoid(ctx, crs.get()));
+    double a = 0, b = 0, invf = 0;
+    int invComputed = 0;
+    if (!ell || !proj_ellipsoid_get_parameters(ctx, ell.get(), &a, &b, &invComputed, &invf)) {
+        error = "EPSG:" + codeText + " has no ellipsoid";
+        return false;
+    }
+
+    std::unique_ptr<CDatumBase> proj;
+    auto make = [&](int type) {
+        proj.reset(CDatumBase::pCreate(type));
+        return proj.get();
+    };
+    switch (method) {
+        case 9807: {  // Transverse Mercator
+            bool utm = info.name.find("UTM zone") != std::string::npos;
+            bool gauss = info.name.find("Gauss") != std::string::npos;
+            CDatumBase* d = make(utm ? 28 : (gauss ? 29 : 25));
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatNatural);
+            d->dOLon = get(kLonNatural);
+            d->dScale = get(kScaleNatural, 1.0);
+            if (utm) {
+                d->Hemisphere = d->dN0 > 0 ? 'S' : 'N';
+                d->Utm_Override = 1;
+                d->Utm_Zone = static_cast<int>(std::lround((d->dOLon * 180.0 / M_PI + 183.0) / 6.0));
+            }
+            break;
+        }
+        case 9801: case 9804: case 9806: case 9818: case 9840: {
+            // Lambert 1SP, Mercator 1SP, Cassini, Polyconic, Orthographic
+            int type = method == 9801 ? 12 : method == 9804 ? 14 : method == 9806 ? 5 : method == 9818 ? 22 : 20;
+            CDatumBase* d = make(type);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatNatural);
+            d->dOLon = get(kLonNatural);
+            d->dScale = get(kScaleNatural, 1.0);
+            break;
+        }
+        case 9805: {  // Mercator 2SP: the scale at the equator from the standard parallel
+            CDatumBase* d = make(14);
+            double phi1 = get(kStdParallel1);
+            double e2 = invf > 0 ? (2.0 - 1.0 / invf) / invf : 0.0;
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLon = get(kLonNatural);
+            d->dScale = std::cos(phi1) / std::sqrt(1.0 - e2 * std::sin(phi1) * std::sin(phi1));
+            break;
+        }
+        case 9802: case 9822: {  // Lambert 2SP, Albers
+            CDatumBase* d = make(method == 9802 ? 13 : 1);
+            d->dE0 = get(kEastFalseOrigin);
+            d->dN0 = get(kNorthFalseOrigin);
+            d->dOLat = get(kLatFalseOrigin);
+            d->dOLon = get(kLonFalseOrigin);
+            d->dParallel_One = get(kStdParallel1);
+            d->dParallel_Two = get(kStdParallel2);
+            d->dScale = 1.0;
+            break;
+        }
+        case 9809: {  // Oblique Stereographic (double projection through the conformal sphere)
+            CDatumBase* d = make(24);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatNatural);
+            d->dOLon = get(kLonNatural);
+            d->dScale = get(kScaleNatural, 1.0);
+            d->nType = 0;
+            break;
+        }
+        case 9829: {  // Polar Stereographic (variant B)
+            CDatumBase* d = make(21);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatStdParallel);
+            d->dOLon = get(kLonOrigin);
+            break;
+        }
+        case 9812: case 9815: {  // Hotine Oblique Mercator, variants A and B
+            if (std::fabs(get(kRectifiedAngle) - get(kAzimuth)) > 1e-12) {
+                error = "EPSG:" + codeText + " rotates its grid away from the initial line, which the datum library cannot express";
+                return false;
+            }
+            CDatumBase* d = make(30);
+            d->dE0 = get(method == 9812 ? kFalseE : kEastCentre);
+            d->dN0 = get(method == 9812 ? kFalseN : kNorthCentre);
+            d->dOLat = get(kLatCentre);
+            d->dOLon = get(kLonCentre);
+            d->dScale = get(kScaleLine, 1.0);
+            d->dAzimuth = get(kAzimuth);
+            d->uEquator = method == 9812 ? 1 : 0;
+            break;
+        }
+        default:
+            error = "EPSG:" + codeText + " uses the projection method '" + info.method +
+                    "', which the datum library does not have";
+            return false;
+    }
+
+    CDatumNew result;
+    result.strName = CString::FromUtf8(info.name);
+    result.dA = a;
+    result.dF = invf;
+    result.strElipName = CString::FromUtf8(proj_get_name(ell.get()) ? proj_get_name(ell.get()) : "");
+    result.vSetDatumBase(proj.release());
+
+    // Datum transformation: PROJ gives the local-to-WGS 84 Helmert (position
+    // vector, arc-seconds, ppm); the system keeps the WGS 84-to-local one, the
+    // same seven parameters with their signs reversed.
+    PjPtr datum(proj_crs_get_datum_forced(ctx, crs.get()));
+    std::string datumName = datum && proj_get_name(datum.get()) ? proj_get_name(datum.get()) : "";
+    PjPtr bound(proj_crs_create_bound_crs_to_WGS84(ctx, crs.get(), nullptr));
+    double towgs84[7] = {0, 0, 0, 0, 0, 0, 0};
+    bool haveHelmert = false;
+    if (bound && proj_get_type(bound.get()) == PJ_TYPE_BOUND_CRS) {
+        PjPtr op(proj_crs_get_coordoperation(ctx, bound.get()));
+        haveHelmert = op && proj_coordoperation_get_towgs84_values(ctx, op.get(), towgs84, 7, 0);
+    }
+    if (!haveHelmert) haveHelmert = findHelmert(ctx, crs.get(), towgs84);
+    if (haveHelmert) {
+        bool seven = towgs84[3] != 0 || towgs84[4] != 0 || towgs84[5] != 0 || towgs84[6] != 0;
+        for (double& v : towgs84) v = 0.0 - v;  // 0.0 - 0.0 stays +0
+        result.vSetSevenPar(seven ? 2 : 1, towgs84[0], towgs84[1], towgs84[2], towgs84[3], towgs84[4],
+                            towgs84[5], towgs84[6]);
+        info.transform = seven ? "7-parameter" : "3-parameter";
+        bool zero = true;
+        for (double v : towgs84) zero = zero && v == 0;
+        if (zero) {
+            result.vSetSevenPar(0, 0, 0, 0, 0, 0, 0, 0);
+            info.transform = "none (coincides with WGS 84)";
+        }
+    } else {
+        result.vSetSevenPar(0, 0, 0, 0, 0, 0, 0, 0);
+        info.transform = datumName.find("World Geodetic System 1984") != std::string::npos
+                             ? "none (WGS 84)"
+                             : "none (PROJ has no 3- or 7-parameter transformation for " + datumName + ")";
+    }
+    system = result;
+    return true;
+}
+
+}  // namespace kvtool
