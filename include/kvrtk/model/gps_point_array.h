@@ -65,8 +65,15 @@ public:
     bool DB_Gps_AddOnePt(int index, CPointArray* point);
     bool DB_Gps_ReplacePt(int index, CPointArray* newPoint, CPointArray* oldPoint);
 
+    // Loading replaces the reference point and the list (former records are
+    // deleted) only when the whole group was read; a short or malformed
+    // archive throws CArchiveException and leaves the group as it was.
     void Serialize(CArchive& ar) override;
     void vWriteFile(CStdioFileCe& file) const;
+    // Reads the reference point and appends the records read. No row is
+    // written: the point library stores the records when it places them in
+    // its groups. FALSE (group unchanged) on a version other than 1, a bad
+    // count or a record that cannot be read.
     BOOL bReadFile(CStdioFileCe& file);
 
     CMyObArray m_PointArray;  // owned CPointArray records

@@ -1,0 +1,238 @@
+// CGPSPoints: the job's point library. An ordered list of point groups, one
+// per reference-station set-up (group 0 takes the points added without a
+// reference point), the map display switches and the recycle bin of removed
+// points. Look-ups by name compare upper-cased names, skip hidden points and
+// return the first match in group order, then list order. Every change is
+// written to the job database first; when the database refuses, memory stays
+// as it was.
+//
+// Look-ups by name are answered from an index of upper-cased names kept in
+// step with every change the library makes, so that adding, replacing,
+// finding and removing one point cost O(1) on average instead of a walk over
+// the whole job. Code that changes the groups directly (the database import,
+// the archive and text readers of other classes) calls vRebuildIndex()
+// afterwards; the library also notices a change in the number or size of the
+// groups, or a record that is no longer where the index left it, and then
+// rebuilds the index by itself.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/kvbase.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/model/gps_point.h"
+#include "kvrtk/model/gps_point_array.h"
+#include "kvrtk/model/one_gps_point.h"
+#include "kvrtk/model/point_array.h"
+#include "kvrtk/model/ref_pt.h"
+#include "mfc/mfc.h"
+
+class CStdioFileCe;
+class CRectRange;
+
+namespace kvrtk {
+
+// Index of the point records of a library by upper-cased name. Each name
+// maps to its records (shown and hidden) in library order. Entries carry the
+// record pointer and a hint of its list position; a record never moves up in
+// its group (only removals before it move it down), so a stale hint is
+// corrected by a short walk toward the front.
+class CPointNameIndex {
+public:
+    struct Entry {
+        int group = 0;
+        CPointArray* point = nullptr;
+        INT_PTR pos = 0;  // position hint inside the group
+    };
+    using Bucket = std::vector<Entry>;
+
+    void vClear();
+    void vBuild(const CMyObArray& groups);
+    // TRUE when the shape of `groups` (group pointers and sizes) is the one
+    // the index was last brought up to.
+    bool bSameShape(const CMyObArray& groups) const;
+    // Entries of one upper-cased name (null when there are none).
+    Bucket* pFind(const std::wstring& key);
+    // A record appended at `pos` of group `group`.
+    void vAdd(const std::wstring& key, int group, CPointArray* point, INT_PTR pos);
+    // A record removed from group `group`; the entry goes.
+    void vRemove(const std::wstring& key, const CPointArray* point, int group);
+    void vAddGroup(const CGPSPointArray* group);
+    // The record's live position (correcting the hint), or -1 when the record
+    // is no longer in its group.
+    static INT_PTR nLocate(const CMyObArray& groups, Entry& entry);
+    size_t uNames() const { return m_names.size(); }
+
+private:
+    std::unordered_map<std::wstring, Bucket> m_names;
+    std::vector<std::pair<const CGPSPointArray*, INT_PTR>> m_shape;
+};
+
+}  // namespace kvrtk
+
+class CGPSPoints : public CObject {
+    DECLARE_SERIAL(CGPSPoints)
+public:
+    // Show flags (map display switches).
+    enum : BYTE {
+        kShowPtCode = 0x01,
+        kShowPtName = 0x02,
+        kShowPTSym = 0x04,
+        kShowGPSPT = 0x40,
+        kShowPoint = 0x80,
+        kDefaultShow = 198,
+    };
+
+    CGPSPoints();
+    ~CGPSPoints() override;
+    CGPSPoints(const CGPSPoints&) = delete;
+    CGPSPoints& operator=(const CGPSPoints&) = delete;
+
+    // Deletes all groups and starts again with an empty group 0 (registered
+    // in the database when it has no base row yet); show flags to 198.
+    void vInit();
+
+    // ---- adding
+    // Adds a copy of `point` to the group of `refPt`'s station (group 0 for
+    // null), creating the group with a "Base:" point when there is none. The
+    // caller's reference point receives the group's stored one. Unless
+    // `always`, a same-named point of that group is replaced. FALSE only when
+    // the database refuses a new group.
+    BOOL bAddOnePt(const CPointArray& point, CRefPt* refPt, BOOL always);
+    // Adds every point of `group` with its reference point; FALSE for null.
+    BOOL bAddPoints(CGPSPointArray* group);
+
+    // ---- look-ups
+    CPointArray* pGetPoint(const CString& name, const CString& code);
+    // The point at count n over all records (hidden ones count), when it is
+    // shown; null for n outside 0 .. GetSize(FALSE) - 1 or a hidden point.
+    CPointArray* pGetPoint(int n);
+    BOOL bGetIndex(int& group, const CString& name, const CString& code);
+    BOOL bGetPoint(const CString& name, CPointArray& out);
+    BOOL bGetPoint(const CString& name, CPointArray** point, CRefPt** refPt);
+    BOOL bGetPoint(int group, int index, CPointArray& out);
+    BOOL bGetPoint_New(int group, int index, CPointArray& out);
+    BOOL bXYHGet(XYH& xyh, const CString& name, const CString& code);
+    BOOL bBLHGet(BLH& blh, const CString& name, const CString& code);
+    BOOL bBLH84Get(BLH& blh, const CString& name, const CString& code);
+    BOOL bXYZ84Get(XYZ& xyz, const CString& name, const CString& code);
+    BOOL bGetError(XYH& error, const CString& name);
+    BOOL bGetTime(PointTime& time, const CString& name);
+    int nPointArray(const CString& name);
+    BOOL bExistPoint(const CString& name);
+    BOOL bExistPoint(const CString& name, BYTE type);
+    int GetSize(BOOL withGroups) const;
+    CString strGetEndPtName() const;
+    CString strGetEndPtCode(const CString& name);
+    BOOL bGetOneGPSPoint(COneGPSPoint& handle, const CString& name);
+    BOOL bHasStakePt() const;
+    BOOL bHasMeaPt() const;
+    BOOL bHasPowerPt() const;
+
+    // ---- other operations
+    // Name of the neighbour of `name` (next or previous), across groups.
+    BOOL bGetNearPt(const CString& name, CString& nearName, BOOL next);
+    // Moves the first shown point of that name (and code, when not empty) to
+    // the recycle bin.
+    BOOL bRemoveOnePoint(const CString& name, const CString& code);
+    BOOL bReplaceRefPt(CRefPt* refPt, const CString& name);
+    void vRefreshRefPt(CRefPt* refPt);
+    // Inverse between two points: azimuth (radians from grid north), horizontal
+    // distance, absolute height difference, slope distance, dx and dy. Null
+    // outputs are skipped.
+    BOOL bCogoInvCom(const CString& from, const CString& to, double* azimuth, double* horizontal,
+                     double* height, double* slope, double* dx, double* dy);
+
+    // ---- recycle bin
+    // Puts the recycled point back at the end of the group it came from.
+    BOOL bRestoreRecycledPt(int recycleIndex);
+    // Deletes one recycled point, or all of them, for good.
+    BOOL bDeleteRecycledPt(int recycleIndex);
+    BOOL bClearRecycle();
+    // Takes a recycled point read from the database (ownership passes; an
+    // entry under the same index is replaced).
+    void vAddRecycled(int recycleIndex, CPointArray* point);
+    const CPointArray* pGetRecycled(int recycleIndex) const;
+    const std::map<int, std::unique_ptr<CPointArray>>& GetRecycleBin() const { return m_Recycle; }
+
+    // ---- map support
+    BOOL bGetDrawRect(CRectRange* range, int& first);
+    BOOL bGetContDrawRect(int& first, CRectRange* range);
+
+    // ---- show flags
+    void vSetShowPtCode(BOOL on) { vSetShowBit(kShowPtCode, on); }
+    void vSetShowPtName(BOOL on) { vSetShowBit(kShowPtName, on); }
+    void vSetShowPTSym(BOOL on) { vSetShowBit(kShowPTSym, on); }
+    void vSetShowGPSPT(BOOL on) { vSetShowBit(kShowGPSPT, on); }
+    void vSetShowPoint(BOOL on) { vSetShowBit(kShowPoint, on); }
+    BOOL bShowPtCode() const { return bShowBit(kShowPtCode); }
+    BOOL bShowPtName() const { return bShowBit(kShowPtName); }
+    BOOL bShowPTSym() const { return bShowBit(kShowPTSym); }
+    BOOL bShowGPSPT() const { return bShowBit(kShowGPSPT); }
+    BOOL bShowPoint() const { return bShowBit(kShowPoint); }
+    BYTE uGetShowFlags() const { return m_uShow; }
+
+    // ---- persistence
+    void Serialize(CArchive& ar) override;
+    void Serialize_Convert(CArchive& ar);
+    void vWriteFile(CStdioFileCe& file) const;
+    BOOL bReadFile(CStdioFileCe& file);
+
+    // ---- single rows of the job database
+    bool Db_RemoveOnePoint(int groupIndex, CPointArray* point);
+    bool Db_bExistPoint(const CString& name);
+    int Db_GetBaseCount();
+    bool Db_AddOneBasePt(int index, CGPSPointArray* group);
+    int Db_GetRecycleIndex();
+    int Db_GetRecyclePt_Count();
+    int Db_GetPtsRecycle_BaseNum(int recycleIndex);
+    bool Db_RecyclePt_Delete(int recycleIndex);
+    bool Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPointArray* point);
+    bool Db_RecyclePt_Clear();
+
+    // ---- groups
+    INT_PTR GetGroupCount() const { return m_GPSPtArray.GetSize(); }
+    CGPSPointArray* GetGroup(INT_PTR index) const;
+    // Brings the name index up to the groups after a direct change to them.
+    void vRebuildIndex();
+
+    CMyObArray m_GPSPtArray;  // owned CGPSPointArray groups
+    int m_nVersion = 1;
+
+private:
+    struct Hit {
+        int group = -1;
+        INT_PTR pos = -1;
+        CPointArray* point = nullptr;
+    };
+    void vSetShowBit(BYTE bit, BOOL on) { m_uShow = on ? (m_uShow | bit) : (m_uShow & ~bit); }
+    BOOL bShowBit(BYTE bit) const { return (m_uShow & bit) ? TRUE : FALSE; }
+
+    kvrtk::CPointNameIndex& Index();
+    // First record of that name in library order that is shown (when
+    // `shownOnly`), lies in group `group` (when >= 0) and carries `code`
+    // (when not empty).
+    Hit FindFirst(const CString& name, const CString& code, bool shownOnly, int group = -1);
+    // The group's add rule with its name search answered by the index.
+    BOOL bAddToGroup(int group, const CPointArray& point, BOOL always);
+    void vAppend(int group, std::unique_ptr<CPointArray> point);
+    int nAppendGroup(std::unique_ptr<CGPSPointArray> group);
+    void vDeleteGroups();
+
+    std::map<int, std::unique_ptr<CPointArray>> m_Recycle;
+    BYTE m_uShow = kDefaultShow;
+    kvrtk::CPointNameIndex m_Index;
+
+    // Undo log of a text read: what to take back when a later group fails.
+    struct Undo {
+        enum Kind { kAppend, kReplace, kNewGroup } kind;
+        int group = -1;
+        CPointArray* point = nullptr;      // the appended or replaced record
+        std::unique_ptr<CPointArray> old;  // a replaced record's content before
+    };
+    void vUndo(std::vector<Undo>& log);
+    std::vector<Undo>* m_pUndo = nullptr;
+};
