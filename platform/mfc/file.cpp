@@ -229,7 +229,8 @@ BOOL CAtomicFile::Open(LPCTSTR targetName, UINT, CFileException* error) {
     std::filesystem::path target(m_targetPath);
     std::string folder = target.parent_path().string();
     if (folder.empty()) folder = ".";
-    std::string tmpl = folder + "/." + target.filename().string() + ".XXXXXX";
+    std::string tmpl = folder;
+    tmpl.append("/.").append(target.filename().string()).append(".XXXXXX");
     m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (m_fd < 0) {
         if (error) *error = CFileException(causeFromErrno(errno), errno, m_strFileName);
