@@ -422,7 +422,7 @@ TEST_F(PointsDb, NeighbourTableOfGroupOrder)
     EXPECT_EQ(n, CString(L"D1"));
 }
 
-TEST_F(PointsDb, LonePointHasNoNeighbour)
+TEST_F(PointsDb, LonePointOfTheOnlyGroupIsItsOwnNeighbour)
 {
     CGPSPoints lib;
     lib.bAddOnePt(GridPoint(L"ONLY", 0, 0, 0), nullptr, FALSE);

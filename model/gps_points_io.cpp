@@ -1,0 +1,197 @@
+// CGPSPoints: archive and text forms, and the single-row database operations
+// of the library (the database layer does the SQL).
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "kvrtk/model/points.h"
+#include "kvrtk/sqlite.h"
+#include "model/text_form.h"
+
+namespace {
+
+constexpr int kLibraryVersion = 1;
+
+void WriteTopLine(CStdioFileCe& file, const CString& text) {
+    CString line(text);
+    line += L'\n';  // the library's own lines end in a single LF
+    file.WriteString(line);
+}
+
+// Clears the own-transaction flag for a bulk read and sets it again however
+// the read ends.
+class BulkTransactionFlag {
+public:
+    BulkTransactionFlag() { CJobDatabase::m_bTransaction = 0; }
+    ~BulkTransactionFlag() { CJobDatabase::m_bTransaction = 1; }
+    BulkTransactionFlag(const BulkTransactionFlag&) = delete;
+    BulkTransactionFlag& operator=(const BulkTransactionFlag&) = delete;
+};
+
+}  // namespace
+
+// ---- archive form ---------------------------------------------------------
+//
+// int version 1, int group count, each group's own form (no class record),
+// then the show flags byte. Loading reads everything before the library
+// changes, so a short or damaged archive throws and leaves it as it was.
+
+namespace {
+
+std::vector<std::unique_ptr<CGPSPointArray>> LoadGroups(CArchive& ar) {
+    int count = 0;
+    ar >> count;
+    if (count < 0) throw CArchiveException(CArchiveException::genericException);
+    std::vector<std::unique_ptr<CGPSPointArray>> groups;
+    for (int i = 0; i < count; ++i) {
+        auto group = std::make_unique<CGPSPointArray>();
+        group->Serialize(ar);
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+}  // namespace
+
+void CGPSPoints::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        m_nVersion = kLibraryVersion;
+        ar << m_nVersion << static_cast<int>(m_GPSPtArray.GetSize());
+        for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) GetGroup(g)->Serialize(ar);
+        ar << m_uShow;
+        return;
+    }
+    int version = 0;
+    ar >> version;
+    auto groups = LoadGroups(ar);
+    BYTE show = 0;
+    ar >> show;
+    m_nVersion = version;
+    vDeleteGroups();
+    for (auto& group : groups) m_GPSPtArray.Add(group.release());
+    m_uShow = show;
+    vRebuildIndex();
+}
+
+void CGPSPoints::Serialize_Convert(CArchive& ar) {
+    if (ar.IsStoring()) return;  // the older layout is only read
+    auto groups = LoadGroups(ar);
+    BYTE show = 0;
+    ar >> show;
+    vDeleteGroups();
+    for (auto& group : groups) m_GPSPtArray.Add(group.release());
+    m_uShow = show;
+    vRebuildIndex();
+}
+
+// ---- text form -------------------------------------------------------------
+
+void CGPSPoints::vWriteFile(CStdioFileCe& file) const {
+    using kvmodel::Label;
+    WriteTopLine(file, Label(L"Points version:", L"点组的版本:", L"點組的版本:"));
+    WriteTopLine(file, CString(L"1"));
+    WriteTopLine(file, Label(L"Points NO.:", L"点的组数:", L"點的組數:"));
+    CString count;
+    count.Format(L"%d", static_cast<int>(m_GPSPtArray.GetSize()));
+    WriteTopLine(file, count);
+    for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
+        GetGroup(g)->vWriteFile(file);
+        WriteTopLine(file, CString());
+    }
+}
+
+void CGPSPoints::vUndo(std::vector<Undo>& log) {
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+        switch (it->kind) {
+        case Undo::kAppend: {
+            CGPSPointArray* group = GetGroup(it->group);
+            if (group && group->GetSize() > 0) group->m_PointArray.bRemoveAt(group->GetSize() - 1);
+            break;
+        }
+        case Undo::kReplace: {
+            // The record goes back to exactly what it was, attachments included.
+            CGPSPointArray* group = GetGroup(it->group);
+            for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {
+                if (group->GetAt(i) != it->point) continue;
+                delete group->m_PointArray.pDetachAt(i);
+                group->m_PointArray.InsertAt(i, it->old.release());
+                break;
+            }
+            break;
+        }
+        case Undo::kNewGroup:
+            m_GPSPtArray.bRemoveAt(m_GPSPtArray.GetSize() - 1);
+            break;
+        }
+    }
+    log.clear();
+    vRebuildIndex();
+}
+
+BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
+    kvmodel::TextReader in(file);
+    const int version = in.Skip().Int();
+    if (!in.ok() || version != kLibraryVersion) return FALSE;
+    const int count = in.Skip().Int();
+    if (!in.ok() || count < 0) return FALSE;
+
+    // All groups are stored in one transaction; a failure anywhere takes back
+    // both the database rows and the library's memory.
+    BulkTransactionFlag flag;
+    if (g_JobDb.begin() != 0) return FALSE;
+    std::vector<Undo> log;
+    m_pUndo = &log;
+    bool ok = true;
+    try {
+        for (int i = 0; i < count && ok; ++i) {
+            CGPSPointArray group;
+            if (!group.bReadFile(file)) {
+                ok = false;
+                break;
+            }
+            // The group's points one by one, as bAddPoints adds them, so that
+            // a refused point stops the read: the refusal has already rolled
+            // the transaction back, and going on would store the rest of the
+            // file outside any transaction.
+            for (INT_PTR p = 0; p < group.GetSize() && ok; ++p) {
+                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || sqlite3_get_autocommit(g_JobDb.handle()))
+                    ok = false;
+            }
+            if (!ok) break;
+            CString separator;
+            file.ReadString(separator);
+        }
+        if (ok && g_JobDb.commit() != 0) ok = false;
+    } catch (CppSQLite3Exception&) {
+        ok = false;
+    }
+    m_pUndo = nullptr;
+    if (!ok) {
+        g_JobDb.rollback();
+        vUndo(log);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- single rows of the job database ---------------------------------------
+
+bool CGPSPoints::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
+    return CPointTables::Db_RemoveOnePoint(groupIndex, point);
+}
+bool CGPSPoints::Db_bExistPoint(const CString& name) { return CPointTables::Db_bExistPoint(name); }
+int CGPSPoints::Db_GetBaseCount() { return CPointTables::Db_GetBaseCount(); }
+bool CGPSPoints::Db_AddOneBasePt(int index, CGPSPointArray* group) {
+    return CPointTables::Db_AddOneBasePt(index, group);
+}
+int CGPSPoints::Db_GetRecycleIndex() { return CPointTables::Db_GetRecycleIndex(); }
+int CGPSPoints::Db_GetRecyclePt_Count() { return CPointTables::Db_GetRecyclePt_Count(); }
+int CGPSPoints::Db_GetPtsRecycle_BaseNum(int recycleIndex) {
+    return CPointTables::Db_GetPtsRecycle_BaseNum(recycleIndex);
+}
+bool CGPSPoints::Db_RecyclePt_Delete(int recycleIndex) { return CPointTables::Db_RecyclePt_Delete(recycleIndex); }
+bool CGPSPoints::Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPointArray* point) {
+    return CPointTables::Db_RecyclePt_To_GpsAry(recycleIndex, baseNumber, point);
+}
+bool CGPSPoints::Db_RecyclePt_Clear() { return CPointTables::Db_RecyclePt_Clear(); }
