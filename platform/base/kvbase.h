@@ -7,3 +7,4 @@
 #include "base/clipline.h"
 #include "base/numedit.h"
 #include "base/mychar.h"
+#include "base/draws.h"

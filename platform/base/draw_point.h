@@ -1,0 +1,25 @@
+// CDrawPoint: a named point of the background drawing, marked by a symbol.
+#pragma once
+#include "base/draw_shape.h"
+#include "mfc/cstring.h"
+
+class CDrawPoint : public CDrawShape {
+    DECLARE_SERIAL(CDrawPoint)
+public:
+    // Marker symbols; the value is stored, never renumber them.
+    enum { symDot = 0, symCircle = 1, symCross = 2, symSquare = 3, symTriangle = 4 };
+
+    CDrawPoint() = default;
+    CDrawPoint(const CString& name, const stDrawPt& pt, int symbol = symCircle,
+               COLORREF color = RGB(255, 0, 0));
+
+    int nGetType() const override { return typePoint; }
+    void Serialize(CArchive& ar) override;
+
+    CString m_strName;
+    stDrawPt m_pt;
+    int m_nSymbol = symCircle;
+
+protected:
+    void vVisitPts(const std::function<void(stDrawPt&)>& fn) override { fn(m_pt); }
+};

@@ -1,0 +1,65 @@
+// CDrawShape: the common base of the shapes of a job's background drawing.
+//
+// Every shape lives in grid coordinates (x north, y east, h height, metres)
+// and has a colour (0x00BBGGRR). A shape can visit its grid points, which is
+// how the drawing computes its extent and converts its coordinates.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "base/rectrange.h"
+#include "mfc/archive.h"
+#include "mfc/object.h"
+#include "mfc/types.h"
+
+// One grid point of a shape: x north, y east, h height (metres).
+struct stDrawPt {
+    double x = 0.0;
+    double y = 0.0;
+    double h = 0.0;
+    bool operator==(const stDrawPt&) const = default;
+};
+
+CArchive& operator<<(CArchive& ar, const stDrawPt& pt);
+CArchive& operator>>(CArchive& ar, stDrawPt& pt);
+
+// Converts one grid point in place; false when the point cannot be converted.
+using DrawPtConverter = std::function<bool(stDrawPt& pt)>;
+
+class CDrawShape : public CObject {
+    DECLARE_DYNAMIC(CDrawShape)
+public:
+    // Type tags of the stored form of a drawing; never renumber them.
+    enum { typePoint = 1, typeText = 2, typePolyline = 3, typeDxf = 4 };
+
+    ~CDrawShape() override = default;
+
+    virtual int nGetType() const = 0;
+
+    // Calls fn on every grid point of the shape, in a fixed order.
+    void vForEachPt(const std::function<void(stDrawPt&)>& fn) { vVisitPts(fn); }
+    void vForEachPt(const std::function<void(const stDrawPt&)>& fn) const;
+
+    // Widens the range with every grid point of the shape (see
+    // CRectRange::vModiTheRange for the flag). TRUE when a point was added.
+    BOOL bGetRect(int& first, CRectRange* range) const;
+
+    COLORREF m_color = RGB(255, 0, 0);
+
+protected:
+    virtual void vVisitPts(const std::function<void(stDrawPt&)>& fn) = 0;
+
+    CDrawShape() = default;
+    CDrawShape(const CDrawShape&) = default;
+    CDrawShape& operator=(const CDrawShape&) = default;
+};
+
+// Reads a count of records that follow in the archive: a negative count can
+// only come from damaged data.
+int nReadDrawCount(CArchive& ar);
+
+// A list of grid points: its count, then each point. Reading grows the list
+// as points arrive, so a damaged count cannot reserve memory for points that
+// are not there; the list is replaced only when every point was read.
+void vWriteDrawPts(CArchive& ar, const std::vector<stDrawPt>& pts);
+void vReadDrawPts(CArchive& ar, std::vector<stDrawPt>& pts);

@@ -1,0 +1,55 @@
+// CDraws: the job's background drawing, an ordered set of shapes (named
+// points, texts, polylines and imported DXF drawings) in grid coordinates.
+// The drawing owns its shapes.
+//
+// Stored form (written by a direct Serialize call, without class records):
+//   int version (1), int count, then per shape an int type tag
+//   (CDrawShape::typePoint .. typeDxf) followed by the shape's own record.
+#pragma once
+#include "base/draw_dxf.h"
+#include "base/draw_point.h"
+#include "base/draw_shape.h"
+#include "base/draw_shppoint.h"
+#include "base/draw_text.h"
+#include "base/myobarray.h"
+#include "base/rectrange.h"
+
+class CDraws : public CObject {
+    DECLARE_SERIAL(CDraws)
+public:
+    CDraws() = default;
+    ~CDraws() override = default;
+    CDraws(const CDraws&) = delete;
+    CDraws& operator=(const CDraws&) = delete;
+
+    // Storing writes every shape. Loading replaces the shapes with those read;
+    // on damaged or truncated data it throws CArchiveException and the
+    // drawing keeps the shapes it had.
+    void Serialize(CArchive& ar) override;
+
+    // The stored form of Serialize, for an archive whose grid coordinates
+    // belong to another coordinate system than the job's current one. Loading
+    // reads the shapes as Serialize does, then passes every grid point of
+    // every shape through convert. The conversion is all or nothing: when
+    // convert fails for any point the shapes keep the coordinates as read
+    // and the result is FALSE. Storing, or a call without a converter, is
+    // Serialize. Throws as Serialize does.
+    BOOL Serialize_Convert(CArchive& ar, const DrawPtConverter& convert);
+
+    INT_PTR GetSize() const { return m_shapes.GetSize(); }
+    // The shape at i, or null when i is out of range. The drawing keeps ownership.
+    CDrawShape* pGetDrawShape(INT_PTR i) const;
+    // Appends the shape and takes ownership of it; FALSE for null. A shape
+    // belongs to one drawing only, once.
+    BOOL bAddOneDraw(CDrawShape* shape);
+    // Deletes the shape at i and closes the gap; FALSE when i is out of range.
+    BOOL bRemoveAt(INT_PTR i);
+    void vRemoveAll() { m_shapes.vRemoveAll(); }
+
+    // Widens the range with every grid point of every shape (see
+    // CRectRange::vModiTheRange for the flag). TRUE when a point was added.
+    BOOL bGetDrawRect(int& first, CRectRange* range) const;
+
+private:
+    CMyObArray m_shapes;  // of CDrawShape
+};
