@@ -7,3 +7,4 @@
 #include "kvrtk/model/one_gps_point.h"
 #include "kvrtk/model/gps_point_array.h"
 #include "kvrtk/model/point_row_store.h"
+#include "kvrtk/model/points.h"
