@@ -87,6 +87,16 @@ void vStoreFour(CDatumCommon& system, BOOL ok, double orgx, double orgy, double 
 
 bool bUsableNihe(const NIHEDATA& d) { return bFinite({d.a0, d.a1, d.a2, d.x0, d.y0}); }
 
+// A pair whose stored positions are not numbers takes no part in a fit: its
+// conversion would give no value, or the default origin, and pull the fit
+// away from the real points.
+bool bHasPositions(const CPointPair& pair) {
+    double gx, gy, gh, kx, ky, kh;
+    pair.m_GPSPoint.m_GPSPoint.Get_X_Y_H(&gx, &gy, &gh);
+    pair.m_GridPoint.m_GPSPoint.Get_X_Y_H(&kx, &ky, &kh);
+    return bFinite({gx, gy, gh, kx, ky, kh});
+}
+
 }  // namespace
 
 // ---- horizontal check ----------------------------------------------------
@@ -100,7 +110,7 @@ void CPointCheck::vHorizontalCheck() {
     const int count = nGetPairCount();
     for (int i = 0; i < count; ++i) {
         CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedHorizontally()) continue;
+        if (!pair->bUsedHorizontally() || !bHasPositions(*pair)) continue;
         const XYH target = pair->m_GridPoint.m_GPSPoint.XYHGet();
         const XYH source = pair->m_GPSPoint.m_GPSPoint.XYHGetDefPar(m_CheckDatum);
         fit.vAddFourPair(source.x, source.y, target.x, target.y);
@@ -122,7 +132,7 @@ void CPointCheck::vHorizontalCheckNew() {
     const int count = nGetPairCount();
     for (int i = 0; i < count; ++i) {
         CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedHorizontally()) continue;
+        if (!pair->bUsedHorizontally() || !bHasPositions(*pair)) continue;
         const XYH target = pair->m_GridPoint.m_GPSPoint.XYHGet();
         const XYH source = pair->m_GPSPoint.m_GPSPoint.XYHGetDefPar(m_CheckDatumNew);
         fit.vAddFourPair(source.x, source.y, target.x, target.y);
@@ -158,7 +168,7 @@ void CPointCheck::vVerticalCheck() {
     const int count = nGetPairCount();
     for (int i = 0; i < count; ++i) {
         CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedVertically()) continue;
+        if (!pair->bUsedVertically() || !bHasPositions(*pair)) continue;
         inputs.push_back({pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYHGet().h});
     }
     m_Datum.vClearNihePar();
@@ -184,7 +194,7 @@ void CPointCheck::vVerticalCheckNew() {
     const int count = nGetPairCount();
     for (int i = 0; i < count; ++i) {
         CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedVertically()) continue;
+        if (!pair->bUsedVertically() || !bHasPositions(*pair)) continue;
         inputs.push_back({pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYHGet().h});
     }
     m_DatumNew.vClearNihePar();
@@ -222,6 +232,7 @@ void CPointCheck::vTransformCheck() {
         const int count = nGetPairCount();
         for (int i = 0; i < count; ++i) {
             CPointPair* pair = pGetPointPair(i);
+            if (!bHasPositions(*pair)) continue;
             fit.vAddThreePair(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYZ84Get());
         }
         ok = fit.CalThreeParameter(dx, dy, dz);
@@ -242,6 +253,7 @@ void CPointCheck::vTransformCheckNew() {
         const int count = nGetPairCount();
         for (int i = 0; i < count; ++i) {
             CPointPair* pair = pGetPointPair(i);
+            if (!bHasPositions(*pair)) continue;
             fit.vAddThreePair(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYZ84Get());
         }
         ok = fit.CalThreeParameter(dx, dy, dz);
@@ -273,6 +285,10 @@ void vResidual(const CPointPair& pair, const XYH& grid, const XYH& converted, do
 int CPointCheck::bCalError(int position, double& horizontal, double& vertical) {
     CPointPair* pair = pGetPointPair(position);
     if (!pair) return FALSE;
+    if (!bHasPositions(*pair)) {
+        horizontal = vertical = -1.0;
+        return FALSE;
+    }
     const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
     XYH converted;
     BOOL ok = FALSE;
@@ -293,6 +309,10 @@ int CPointCheck::bCalError(int position, double& horizontal, double& vertical) {
 int CPointCheck::bCalErrorNew(int position, double& horizontal, double& vertical) {
     CPointPair* pair = pGetPointPair(position);
     if (!pair) return FALSE;
+    if (!bHasPositions(*pair)) {
+        horizontal = vertical = -1.0;
+        return FALSE;
+    }
     const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
     XYH converted;
     BOOL ok = FALSE;

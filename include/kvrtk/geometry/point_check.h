@@ -93,8 +93,8 @@ public:
 
     // Horizontal and vertical residual of the pair at `position` in the result
     // system; -1.0 for a direction the pair is not used in. FALSE for a
-    // position that does not exist, or (both residuals -1.0) when the GPS
-    // point cannot be converted.
+    // position that does not exist, or (both residuals -1.0) when a point of
+    // the pair has no position or the GPS point cannot be converted.
     int bCalError(int position, double& horizontal, double& vertical);
     int bCalErrorNew(int position, double& horizontal, double& vertical);
 
