@@ -183,3 +183,4 @@ public:
     double m_dTolerance;     // metres, default 0.02
     BYTE m_byFlags;          // default 0x36
 };
+#include "kvrtk/stakeout/stake_points.h"

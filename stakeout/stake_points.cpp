@@ -1,0 +1,212 @@
+// CStakePoints: the stake point list, its name index and its archive forms.
+#include "kvrtk/stakeout/stake_points.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kvrtk/sqlite.h"
+
+IMPLEMENT_SERIAL(CStakePoints, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+std::wstring Key(const CString& name) {
+    CString up(name);
+    up.MakeUpper();
+    return up.str();
+}
+
+bool SameKey(const CString& name, const std::wstring& key) {
+    const std::wstring& s = name.str();
+    if (s.size() != key.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (kvToUpper(s[i]) != key[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+CStakePoints::CStakePoints() = default;
+
+CStakePoints::~CStakePoints() { vInit(); }
+
+void CStakePoints::vInit() {
+    m_StakePtArray.vRemoveAll();
+    vRebuildIndex();
+}
+
+// ---- name index ------------------------------------------------------------
+
+void CStakePoints::vRebuildIndex() {
+    m_names.clear();
+    m_names.reserve(static_cast<size_t>(m_StakePtArray.GetSize()));
+    for (INT_PTR i = 0; i < m_StakePtArray.GetSize(); ++i) {
+        auto* point = static_cast<CPointArray*>(m_StakePtArray.GetAt(i));
+        m_names[Key(point->m_strName)].push_back(Entry{point, i});
+    }
+    m_nIndexedSize = m_StakePtArray.GetSize();
+}
+
+void CStakePoints::vCheckIndex() {
+    if (m_nIndexedSize != m_StakePtArray.GetSize()) vRebuildIndex();
+}
+
+template <class Accept>
+CPointArray* CStakePoints::pFind(const CString& name, INT_PTR* pos, Accept accept) {
+    const std::wstring key = Key(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        vCheckIndex();
+        auto it = m_names.find(key);
+        if (it == m_names.end()) return nullptr;
+        bool stale = false;
+        for (Entry& e : it->second) {
+            // The live position: walk down from the hint.
+            INT_PTR at = std::min(e.pos, m_StakePtArray.GetSize() - 1);
+            while (at >= 0 && m_StakePtArray.GetAt(at) != e.point) --at;
+            if (at < 0 || !SameKey(e.point->m_strName, key)) {
+                stale = true;
+                break;
+            }
+            e.pos = at;
+            if (!accept(at)) continue;
+            if (pos) *pos = at;
+            return e.point;
+        }
+        if (!stale) return nullptr;
+        vRebuildIndex();
+    }
+    return nullptr;
+}
+
+// ---- look-ups ----------------------------------------------------------------
+
+CPointArray* CStakePoints::pGetStakePt(const CString& name) {
+    return pFind(name, nullptr, [](INT_PTR) { return true; });
+}
+
+CPointArray* CStakePoints::pGetStakePt(int index) const {
+    return static_cast<CPointArray*>(m_StakePtArray.GetAt(index));
+}
+
+int CStakePoints::nFindStakePtIndex(const CString& name) {
+    INT_PTR pos = -1;
+    return pFind(name, &pos, [](INT_PTR) { return true; }) ? static_cast<int>(pos) : -1;
+}
+
+int CStakePoints::nFindNextStakePtIndex(const CString& name) {
+    // Only indexes 0 .. count-2 are searched: the last point has no next.
+    const INT_PTR last = m_StakePtArray.GetSize() - 1;
+    INT_PTR pos = -1;
+    return pFind(name, &pos, [last](INT_PTR at) { return at < last; }) ? static_cast<int>(pos + 1) : -1;
+}
+
+int CStakePoints::nFindBeforeStakePtIndex(const CString& name) {
+    // Only indexes 1 .. count-1 are searched: the first point has no previous.
+    INT_PTR pos = -1;
+    return pFind(name, &pos, [](INT_PTR at) { return at > 0; }) ? static_cast<int>(pos - 1) : -1;
+}
+
+// ---- changes -------------------------------------------------------------------
+
+BOOL CStakePoints::bAddOneStakePt(CPointArray* point) {
+    if (!point) return FALSE;
+    if (CPointArray* existing = pFind(point->m_strName, nullptr, [](INT_PTR) { return true; })) {
+        // An update is not an addition: FALSE either way.
+        if (DB_StPt_ReplacePt(point, existing)) existing->vReplace(*point);
+        return FALSE;
+    }
+    auto copy = std::make_unique<CPointArray>(*point);
+    if (!DB_StPt_AddOnePt(copy.get())) return FALSE;
+    CPointArray* raw = copy.get();
+    const INT_PTR pos = m_StakePtArray.Add(copy.release());
+    m_names[Key(raw->m_strName)].push_back(Entry{raw, pos});
+    ++m_nIndexedSize;
+    return TRUE;
+}
+
+BOOL CStakePoints::bAddOneStakePt_New(CPointArray* point) {
+    if (!point) return FALSE;
+    // Without the old rows gone the insert would leave two rows of the name.
+    if (!Db_RemoveOneStakePt(point)) return FALSE;
+    CPointArray copy(*point);
+    return DB_StPt_AddOnePt(&copy) ? TRUE : FALSE;
+}
+
+int CStakePoints::nRemoveOneStakePt(const CString& name) {
+    INT_PTR pos = -1;
+    CPointArray* point = pFind(name, &pos, [](INT_PTR) { return true; });
+    if (!point) return -1;
+    auto it = m_names.find(Key(point->m_strName));
+    if (it != m_names.end()) {
+        auto& bucket = it->second;
+        bucket.erase(std::find_if(bucket.begin(), bucket.end(), [&](const Entry& e) { return e.point == point; }));
+        if (bucket.empty()) m_names.erase(it);
+    }
+    m_StakePtArray.bRemoveAt(pos);
+    --m_nIndexedSize;
+    return static_cast<int>(pos);
+}
+
+BOOL CStakePoints::bGetDrawRect(CRectRange* range, int& first) {
+    if (!range) return TRUE;
+    for (INT_PTR i = 0; i < m_StakePtArray.GetSize(); ++i) {
+        const XYH xyh = static_cast<CPointArray*>(m_StakePtArray.GetAt(i))->m_GPSPoint.XYHGet();
+        range->vModiTheRange(first, xyh.x, xyh.y);
+    }
+    return TRUE;
+}
+
+// ---- archive forms ---------------------------------------------------------------
+//
+// Current form: int version 1, int count, each record's own form. The older
+// form has no version word. Loading reads every record before the list
+// changes, so a damaged archive throws and leaves the list as it was.
+
+void CStakePoints::vLoad(CArchive& ar, bool withVersion) {
+    int version = m_nVersion;
+    if (withVersion) ar >> version;
+    int count = 0;
+    ar >> count;
+    if (count < 0) throw CArchiveException(CArchiveException::genericException);
+    std::vector<std::unique_ptr<CPointArray>> points;
+    for (int i = 0; i < count; ++i) {
+        auto point = std::make_unique<CPointArray>();
+        point->Serialize(ar);
+        points.push_back(std::move(point));
+    }
+    m_nVersion = version;
+    m_StakePtArray.vRemoveAll();
+    for (auto& point : points) m_StakePtArray.Add(point.release());
+    vRebuildIndex();
+}
+
+void CStakePoints::Serialize(CArchive& ar) {
+    if (!ar.IsStoring()) {
+        vLoad(ar, true);
+        return;
+    }
+    m_nVersion = 1;
+    ar << m_nVersion << static_cast<int>(m_StakePtArray.GetSize());
+    for (INT_PTR i = 0; i < m_StakePtArray.GetSize(); ++i) static_cast<CPointArray*>(m_StakePtArray.GetAt(i))->Serialize(ar);
+}
+
+void CStakePoints::Serialize_Convert(CArchive& ar) {
+    if (ar.IsStoring()) return;
+    vLoad(ar, false);
+}
+
+// ---- stake-table rows ---------------------------------------------------------------
+
+bool CStakePoints::DB_StPt_AddOnePt(CPointArray* point) { return CPointTables::DB_StPt_AddOnePt(point, GetSize()); }
+
+bool CStakePoints::DB_StPt_ReplacePt(CPointArray* newPoint, CPointArray* oldPoint) {
+    return CPointTables::DB_StPt_ReplacePt(newPoint, oldPoint, GetSize());
+}
+
+bool CStakePoints::Db_RemoveOneStakePt(CPointArray* point) { return CPointTables::Db_RemoveOneStakePt(point); }
+
+bool CStakePoints::Db_RemoveOneStakePt_Name(const CString& name) {
+    return CPointTables::Db_RemoveOneStakePt_Name(name);
+}
+
+int CStakePoints::RunexecDML(const char* sql) { return CPointTables::RunexecDML(sql); }
