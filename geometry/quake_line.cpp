@@ -1,0 +1,77 @@
+// CQuakLine: a line read from a quake-line file, with the named points that
+// the file lists after it.
+#include <cmath>
+#include <cwchar>
+
+#include "base/numedit.h"
+#include "comm/kvcomm.h"
+#include "kvrtk/geometry.h"
+
+IMPLEMENT_SERIAL(CQuakLine, CLineArray, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+// A number field; empty counts as 0, any other text must be a finite number
+// as a whole (a corrupt line is skipped, not taken in at made-up coordinates).
+bool bNumber(const CSentence& s, int i, double& value) {
+    CString text = s.Field(i);
+    text.Trim();
+    if (text.IsEmpty()) {
+        value = 0;
+        return true;
+    }
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(text.GetString(), &end);
+    if (end == text.GetString() || *end != L'\0' || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool bTriple(const CSentence& s, int first, XYH& p) {
+    return bNumber(s, first, p.x) && bNumber(s, first + 1, p.y) && bNumber(s, first + 2, p.h);
+}
+
+}  // namespace
+
+CQuakLine::CQuakLine() = default;
+
+CQuakLine::~CQuakLine() { m_PtArray.RemoveAll(); }
+
+int CQuakLine::bImport(CString path) {
+    CStdioFileCe file;
+    if (!file.Open(path, "rt", 0)) return FALSE;
+    CString text;
+    if (!file.ReadString(text)) return FALSE;  // an empty file
+    const CSentence head(text);
+    if (head.GetNumberOfDataFields() != 7) return FALSE;
+    const int type = head.Integer(1);
+    if (type != 1 && type != 2) return FALSE;
+    XYH start;
+    if (!bTriple(head, 2, start)) return FALSE;
+    m_strName = head.Field(0);
+    vSetLineType(static_cast<unsigned char>(type));
+    m_StartPt.m_GPSPoint.XYHSet(start);
+    if (type == 1) {
+        XYH end;
+        if (!bTriple(head, 5, end)) return FALSE;
+        pGetEndPt()->m_GPSPoint.XYHSet(end);
+    } else {
+        double length = 0;
+        if (!bNumber(head, 6, length)) return FALSE;
+        AngLenPar* p = pGetAngLenPar();
+        p->dAzimuth = CNumEdit::dGetValueR(head.Field(5));
+        p->dLength = length;
+        p->dElevation = CNumEdit::dGetValueR(head.Field(7));
+    }
+    m_PtArray.RemoveAll();
+    while (file.ReadString(text)) {
+        const CSentence s(text);
+        if (s.GetNumberOfDataFields() != 3) continue;
+        XYHPT pt;
+        if (!bTriple(s, 1, pt)) continue;
+        pt.strName = s.Field(0);
+        m_PtArray.Add(pt);
+    }
+    file.Close();
+    return TRUE;
+}
