@@ -32,7 +32,7 @@ bool EcefToGeod(double a, double f, double X, double Y, double Z, double& B, dou
     if (!EllipsoidOk(a, f) || !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z)) return false;
     // Vermeille (2002) as arranged in GeographicLib's Geocentric::IntReverse (oblate case).
     const double e2 = f * (2 - f), e2m = (1 - f) * (1 - f), e2a = std::fabs(e2), e4a = e2 * e2;
-    const double R = std::hypot(X, Y);
+    const double R = std::sqrt(X * X + Y * Y);  // well scaled: no need for hypot
     const double slam = R != 0 ? Y / R : 0, clam = R != 0 ? X / R : 1;
     double sphi, cphi, h;
     const double p = (R / a) * (R / a), q = e2m * (Z / a) * (Z / a), r = (p + q - e4a) / 6;
@@ -54,10 +54,11 @@ bool EcefToGeod(double a, double f, double X, double Y, double Z, double& B, dou
         const double k = uv / (std::sqrt(uv + w * w) + w);
         const double k1 = k, k2 = k + e2;
         const double d = k1 * R / k2;
-        const double hh = std::hypot(Z / k1, R / k2);
-        sphi = (Z / k1) / hh;
-        cphi = (R / k2) / hh;
-        h = (1 - e2m / k1) * std::hypot(d, Z);
+        const double zk = Z / k1, rk = R / k2;
+        const double hh = std::sqrt(zk * zk + rk * rk);
+        sphi = zk / hh;
+        cphi = rk / hh;
+        h = (1 - e2m / k1) * std::sqrt(d * d + Z * Z);
     } else {
         // On the equatorial plane inside the evolute of the ellipse.
         const double zz = std::sqrt((e4a - p) / e2m), xx = std::sqrt(p);
@@ -146,6 +147,18 @@ bool HelmertInverse(const Helmert& p, double& X, double& Y, double& Z) {
 }
 
 namespace {
+// cos and sin of the plane rotation; the same rotation is used point after point.
+void RotationOf(double a, double& c, double& s) {
+    static thread_local double lastA = 0, lastC = 1, lastS = 0;
+    if (a != lastA) {
+        lastA = a;
+        lastC = std::cos(a);
+        lastS = std::sin(a);
+    }
+    c = lastC;
+    s = lastS;
+}
+
 bool FiniteAdjust(const Adjust& p) {
     return std::isfinite(p.orgx) && std::isfinite(p.orgy) && std::isfinite(p.transx) &&
            std::isfinite(p.transy) && std::isfinite(p.ca) && std::isfinite(p.ck) &&
@@ -164,7 +177,8 @@ bool AdjustForward(const Adjust& p, double& x, double& y, double& h) {
     double nx = x, ny = y, nh = h;
     if (p.bHor) {
         if (!(p.ck > 0)) return false;
-        const double c = std::cos(p.ca), s = std::sin(p.ca);
+        double c, s;
+        RotationOf(p.ca, c, s);
         const double dx = x - p.orgx, dy = y - p.orgy;
         nx = p.orgx + p.transx + p.ck * (c * dx - s * dy);
         ny = p.orgy + p.transy + p.ck * (s * dx + c * dy);
@@ -182,7 +196,8 @@ bool AdjustInverse(const Adjust& p, double& x, double& y, double& h) {
     if (p.bVer) nh = h - (p.nihe.a0 + p.nihe.a1 * (x - p.nihe.x0) + p.nihe.a2 * (y - p.nihe.y0));
     if (p.bHor) {
         if (!(p.ck > 0)) return false;
-        const double c = std::cos(p.ca), s = std::sin(p.ca);
+        double c, s;
+        RotationOf(p.ca, c, s);
         const double dx = (x - p.orgx - p.transx) / p.ck, dy = (y - p.orgy - p.transy) / p.ck;
         nx = p.orgx + c * dx + s * dy;
         ny = p.orgy - s * dx + c * dy;
