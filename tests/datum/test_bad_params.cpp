@@ -62,6 +62,8 @@ TEST(BadParameters, NewFormSystemsFailCleanly) {
         {"zero plane scale", [](CDatumNew& d) { d.vSetFourParamter1(1, 0, 0, 0, 0, 0, 0); }, ok},
         {"NaN height surface", [](CDatumNew& d) { d.vSetNihePar(kNaN, 0, 0, 0, 0); }, ok},
         {"UTM zone 61", [](CDatumNew& d) { d.bSetDatumType(28); d.pGetDatumBase()->Utm_Override = 1; d.pGetDatumBase()->Utm_Zone = 61; }, ok},
+        {"Albers with opposite standard parallels (refused by PROJ itself)",
+         [](CDatumNew& d) { d.bSetDatumType(1); d.pGetDatumBase()->dParallel_One = 30 * kDeg; d.pGetDatumBase()->dParallel_Two = -30 * kDeg; }, ok},
         {"point outside the visible hemisphere", [](CDatumNew& d) { d.bSetDatumType(20); }, BLH(0, 179 * kDeg, 0)},
     };
     Restore restore;
