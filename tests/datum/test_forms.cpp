@@ -274,3 +274,23 @@ TEST(Forms, SideFileOfSeveralSystemsRoundTrips) {
     EXPECT_FALSE(CDatum::bGetDatumArray(CString(empty.path().c_str()), none));
     EXPECT_EQ(none.GetSize(), 0);
 }
+
+TEST(Forms, DamagedArchivesNeverCrash) {
+    // Single-byte damage anywhere in a stored system: the load either
+    // succeeds or throws the archive exception; nothing else happens.
+    CDatumNew d = Sample(30);
+    const std::vector<BYTE> bytes = Store(d);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        for (BYTE v : {BYTE(0x00), BYTE(0xFF), BYTE(0x7F)}) {
+            std::vector<BYTE> bad = bytes;
+            bad[i] = v;
+            CDatumNew r;
+            try {
+                Load(r, bad);
+            } catch (const CArchiveException&) {
+            }
+            double x, y;
+            r.bProject(0.5, 2.0, x, y);  // whatever was read, projecting is safe
+        }
+    }
+}
