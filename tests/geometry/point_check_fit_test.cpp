@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -493,6 +494,11 @@ struct OracleCase {
     int pairs;
     unsigned seed;
 };
+
+void PrintTo(const OracleCase& c, std::ostream* os) {
+    *os << (c.isNew ? "new-form" : "classic") << (c.fixedScale ? " fixed scale" : "") << (c.geoid ? " geoid" : "")
+        << ", " << c.pairs << " pairs, seed " << c.seed;
+}
 
 class PointCheckOracle : public ::testing::TestWithParam<OracleCase> {};
 

@@ -215,6 +215,19 @@ TEST(PointCheckEdit, ReplacementAtAPosition) {
     }
 }
 
+TEST(PointCheckEdit, ReplacingAPairWithItself) {
+    CPointCheck check;
+    CPointPair a = Pair(L"G1", L"K1", CPointPair::kUseVertical);
+    CPointPair b = Pair(L"G2", L"K2");
+    ASSERT_TRUE(check.bAddOnePointPair(a, 0));
+    ASSERT_TRUE(check.bAddOnePointPair(b, 1));
+    // The pair handed in is the one stored at the position: it is copied
+    // before the old one is deleted.
+    EXPECT_TRUE(check.bInsertOnePointPair(0, *check.pGetPointPair(0), 5));
+    EXPECT_EQ(Names(check), L"G1/K1:1 G2/K2:3");
+    EXPECT_EQ(check.nGetCalIndex(), 5);
+}
+
 TEST(PointCheckEdit, RemovalAndTheEmptyIndex) {
     CPointCheck check;
     EXPECT_EQ(check.nGetCalIndex(), -1);
