@@ -48,7 +48,7 @@ void CPointCheck::vLoadPairs(CArchive& ar, int index, int count) {
 void CPointCheck::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         const int count = nGetPairCount();
-        ar << kCheckVersion << m_nCalIndex << count;
+        ar << m_nVersion << m_nCalIndex << count;
         for (int i = 0; i < count; ++i) pGetPointPair(i)->Serialize(ar);
     } else {
         int version = 0;  // read and not tested
