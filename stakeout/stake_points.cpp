@@ -84,7 +84,7 @@ CPointArray* CStakePoints::pGetStakePt(const CString& name) {
     return pFind(name, nullptr, [](INT_PTR) { return true; });
 }
 
-CPointArray* CStakePoints::pGetStakePt(int index) const {
+CPointArray* CStakePoints::pGetStakePt(int index) {
     return static_cast<CPointArray*>(m_StakePtArray.GetAt(index));
 }
 
@@ -111,9 +111,18 @@ int CStakePoints::nFindBeforeStakePtIndex(const CString& name) {
 BOOL CStakePoints::bAddOneStakePt(CPointArray* point) {
     if (!point) return FALSE;
     if (CPointArray* existing = pFind(point->m_strName, nullptr, [](INT_PTR) { return true; })) {
-        // An update is not an addition: FALSE either way.
-        if (DB_StPt_ReplacePt(point, existing)) existing->vReplace(*point);
-        return FALSE;
+        // The stored row to replace is the existing record's. Its name may
+        // differ in case from the new point's, and the table compares names
+        // exactly, so the row goes by its row number: the replacement carries
+        // a row number, which makes the table delete the old record's row.
+        CPointArray replacement(*point);
+        if (replacement.nGetDbIndex() == 0 && existing->nGetDbIndex() != 0)
+            replacement.vSetDbIndex(existing->nGetDbIndex());
+        if (DB_StPt_ReplacePt(&replacement, existing)) {
+            point->vSetDbIndex(replacement.nGetDbIndex());
+            existing->vReplace(replacement);
+        }
+        return FALSE;  // an update is not an addition
     }
     auto copy = std::make_unique<CPointArray>(*point);
     if (!DB_StPt_AddOnePt(copy.get())) return FALSE;

@@ -34,7 +34,7 @@ public:
 
     // First record of that name (null or -1 when none).
     CPointArray* pGetStakePt(const CString& name);
-    CPointArray* pGetStakePt(int index) const;
+    CPointArray* pGetStakePt(int index);
     int nFindStakePtIndex(const CString& name);
     // Index of the point after / before the named one; -1 at the ends (no
     // wrapping) or when the name is not there.
