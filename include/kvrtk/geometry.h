@@ -232,3 +232,4 @@ CString strIncName(const CString& name, int step);
 int bPtNearPolyline(const POINT* points, int count, int x, int y);
 
 #include "kvrtk/geometry/point_check.h"
+#include "kvrtk/geometry/cogo.h"
