@@ -519,3 +519,33 @@ TEST(QuakeLineFile, RefusesABadFirstLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files written by older controllers: legacy Chinese code page and UTF-16.
+TEST(LineFilesFromTheField, LegacyEncodingsImport) {
+    for (const char* file : {"legacy_gb18030.txt", "utf16_bom.txt"}) {
+        CLines lines;
+        ASSERT_TRUE(lines.bImportLine(CString::FromUtf8(std::string(KVRTK_TEST_DATA) + "/lines/" + file))) << file;
+        ASSERT_EQ(lines.GetSize(), 2) << file;
+        const CLineArray* road = lines.pGetLine(L"道路中线");
+        ASSERT_NE(road, nullptr) << file;
+        EXPECT_EQ(road->m_strCode, L"边线");
+        EXPECT_EQ(road->pGetEndPt()->m_strName, L"终点");
+        double s = 0, o = 0;
+        road->FS(3021556.901, 512085.166, 0, &s, &o, nullptr);
+        EXPECT_NEAR(o, 0, 1e-9);
+        const CLineArray* slope = lines.pGetLine(L"坡线");
+        ASSERT_NE(slope, nullptr) << file;
+        EXPECT_NEAR(slope->pGetAngLenPar()->dAzimuth, (45 + 30.0 / 60 + 20.0 / 3600) * std::numbers::pi / 180, 1e-12);
+        EXPECT_NEAR(slope->pGetAngLenPar()->dElevation, -(2 + 15.0 / 60) * std::numbers::pi / 180, 1e-12);
+    }
+    CQuakLine quake;
+    ASSERT_TRUE(quake.bImport(CString::FromUtf8(std::string(KVRTK_TEST_DATA) + "/lines/quake_gb18030.txt")));
+    EXPECT_EQ(quake.m_strName, L"断层线1");
+    ASSERT_EQ(quake.m_PtArray.GetSize(), 2);
+    EXPECT_EQ(quake.m_PtArray[1].strName, L"观测点2");
+    EXPECT_EQ(quake.m_PtArray[1].h, 10.2);
+}
+
+}  // namespace
