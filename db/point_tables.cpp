@@ -170,13 +170,12 @@ bool CPointTables::Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPoi
     g_JobDb.begin();
     try {
         nRun("delete from Table_Point_Recycle where Db_PtsRecycle_AutoIndex = ?", {strNum(recycleIndex)});
-        // The add logs and rolls back its own failure (ending this transaction).
-        if (!DB_Gps_AddOnePt(baseNumber - 1, point)) {
-            CJobDatabase::m_bTransaction = 1;
-            return false;
-        }
+        // The point row goes into the group of that base number; a failure of
+        // either statement undoes both and is reported as this operation's.
+        const int row = nInsert(PointTable::Points, strNum(baseNumber), *point);
         const int rc = g_JobDb.commit();
         if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
+        point->vSetDbIndex(row);
         CJobDatabase::m_bTransaction = 1;
         return true;
     } catch (CppSQLite3Exception& e) {
