@@ -119,25 +119,27 @@ void CJobDatabase::DataBase_Get_CGPSPoint(std::string& text, CPointArray* point)
     vAppendJoined(text, values.data() + (kvdb::kCodType - 2), kvdb::kElev - kvdb::kCodType + 1);
 }
 
-bool CJobDatabase::DataBase_Import_GPSPointArray_Table() {
-    CMyObArray* groups = pDbPointGroups();
-    if (groups == nullptr) return false;
+namespace {
 
-    // Base rows first, in table order; each makes a new group.
-    std::vector<std::unique_ptr<CGPSPointArray>> fresh;
+using Groups = std::vector<std::unique_ptr<CGPSPointArray>>;
+using Points = std::vector<std::unique_ptr<CPointArray>>;
+
+// Reads the groups with their points: base rows first, in table order, each
+// making a new group; then the point rows in one pass, each to the group(s)
+// of its base number, in the order a scan of the table gives.
+Groups ReadGroups(double version) {
+    Groups fresh;
     std::multimap<long long, size_t> groupOfBase;
     {
         CppSQLite3ResultSet rs = g_JobDb.executeQuery("select * from Table_GpsPtArray_Base");
         for (; !rs.atEnd(); rs.next()) {
             auto group = std::make_unique<CGPSPointArray>();
-            kvdb::vReadBaseRow(rs, *group, m_dDbVersion);
+            kvdb::vReadBaseRow(rs, *group, version);
             groupOfBase.emplace(rs.intField("Db_Base_BaseNum", 0), fresh.size());
             fresh.push_back(std::move(group));
         }
     }
-    // Then the point rows in one pass, each to the group(s) of its base number,
-    // in the order a scan of the table gives.
-    vReadPointRows("select * from Table_GpsPtArray_Point_Array", PointTable::Points, m_dDbVersion,
+    vReadPointRows("select * from Table_GpsPtArray_Point_Array", PointTable::Points, version,
                    [&](const CppSQLite3ResultSet& rs, int baseColumn, std::unique_ptr<CPointArray> point) {
                        auto [first, last] = groupOfBase.equal_range(rs.intField(baseColumn, 0));
                        if (first == last) return;
@@ -146,33 +148,49 @@ bool CJobDatabase::DataBase_Import_GPSPointArray_Table() {
                        }
                        fresh[first->second]->m_PointArray.Add(point.release());
                    });
+    return fresh;
+}
 
-    groups->vRemoveAll();
-    for (auto& group : fresh) groups->Add(group.release());
+Points ReadPointTable(const char* sql, PointTable table, double version) {
+    Points fresh;
+    vReadPointRows(sql, table, version, [&](const CppSQLite3ResultSet&, int, std::unique_ptr<CPointArray> point) {
+        fresh.push_back(std::move(point));
+    });
+    return fresh;
+}
+
+template <class Owned>
+void vReplaceAll(CMyObArray& target, std::vector<Owned>& fresh) {
+    target.vRemoveAll();
+    for (auto& item : fresh) target.Add(item.release());
+}
+
+}  // namespace
+
+// Each import reads its whole table before it changes the document, so a
+// damaged table leaves the document as it was.
+bool CJobDatabase::DataBase_Import_GPSPointArray_Table() {
+    CMyObArray* groups = pDbPointGroups();
+    if (groups == nullptr) return false;
+    Groups fresh = ReadGroups(m_dDbVersion);
+    vReplaceAll(*groups, fresh);
     return true;
 }
 
 bool CJobDatabase::DataBase_Import_StakePoints_Table() {
     CMyObArray* stakes = pDbStakeList();
     if (stakes == nullptr) return false;
-    std::vector<std::unique_ptr<CPointArray>> fresh;
-    vReadPointRows("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion,
-                   [&](const CppSQLite3ResultSet&, int, std::unique_ptr<CPointArray> point) {
-                       fresh.push_back(std::move(point));
-                   });
-    stakes->vRemoveAll();
-    for (auto& point : fresh) stakes->Add(point.release());
+    Points fresh = ReadPointTable("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion);
+    vReplaceAll(*stakes, fresh);
     return true;
 }
 
 bool CJobDatabase::DataBase_Import_Point_Recycle() {
-    std::vector<std::pair<int, std::unique_ptr<CPointArray>>> fresh;
-    vReadPointRows("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion,
-                   [&](const CppSQLite3ResultSet&, int, std::unique_ptr<CPointArray> point) {
-                       const int index = point->nGetDbIndex();
-                       fresh.emplace_back(index, std::move(point));
-                   });
-    for (auto& [index, point] : fresh) vDbAddRecycled(index, point.release());
+    Points fresh = ReadPointTable("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion);
+    for (auto& point : fresh) {
+        const int index = point->nGetDbIndex();
+        vDbAddRecycled(index, point.release());
+    }
     return true;
 }
 
@@ -180,10 +198,18 @@ bool CJobDatabase::DataBase_Import_Tables() {
     if (DataBase_Import_Version()) DataBase_Record_Version();
     m_dDbVersion = dReadVersionText();
     if (m_dDbVersion < 1.06) return false;
-    DataBase_Import_GPSPointArray_Table();
-    DataBase_Import_StakePoints_Table();
+    // Every table is read before the document changes: a damaged one fails
+    // the import with the document as it was.
+    Groups groups = ReadGroups(m_dDbVersion);
+    Points stakes = ReadPointTable("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion);
+    Points recycled = ReadPointTable("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion);
+    if (CMyObArray* target = pDbPointGroups()) vReplaceAll(*target, groups);
+    if (CMyObArray* target = pDbStakeList()) vReplaceAll(*target, stakes);
     bDbImportDatums();
-    DataBase_Import_Point_Recycle();
+    for (auto& point : recycled) {
+        const int index = point->nGetDbIndex();
+        vDbAddRecycled(index, point.release());
+    }
     return true;
 }
 
