@@ -12,9 +12,35 @@ namespace kvtool {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"demo", "kvrtk demo [DIR]",
-         "Builds a sample job from the data shipped with the program and prints a summary.\n"
+         "Builds a sample job from the data shipped with the program (a projected system with a\n"
+         "7-parameter transformation, two base set-ups, measured points with quality values, stake\n"
+         "points, lines and calibration pairs), saves it, opens it again and prints a summary.\n"
          "DIR is the folder to write into (a fresh temporary folder when left out).",
          RunDemo},
+        {"new", "kvrtk new JOB.rpb [--epsg CODE | --system NAME]",
+         "Creates a new job (JOB.rpb and its database JOB.db).\n"
+         "  --epsg CODE    a projected system from PROJ's database, with its ellipsoid and, where\n"
+         "                 PROJ gives one, its 3- or 7-parameter transformation to WGS 84\n"
+         "  --system NAME  UTMzzN / UTMzzS (WGS 84), or a system of NewDatums.ini by name",
+         RunNew},
+        {"info", "kvrtk info JOB.rpb",
+         "Prints the job's groups, points, stake points, lines, calibration pairs, coordinate\n"
+         "system and the archive and database versions.",
+         RunInfo},
+        {"add-point", "kvrtk add-point JOB.rpb NAME X Y H [--code C] [--stake]",
+         "Adds a keyed-in grid point (X north, Y east, H height, metres) to the job's points, or\n"
+         "with --stake to its stake points. A point of the same name is replaced.",
+         RunAddPoint},
+        {"list", "kvrtk list JOB.rpb [--wgs84]",
+         "Lists the points and stake points: name, code and grid x y h, or with --wgs84 latitude,\n"
+         "longitude (degrees) and ellipsoidal height.",
+         RunList},
+        {"convert", "kvrtk convert JOB.rpb [--inverse]",
+         "Reads lines \"latitude longitude height\" (decimal degrees, WGS 84) from standard input\n"
+         "and writes \"x y h\" (grid north, east, height) in the job's coordinate system; with\n"
+         "--inverse the other way. One line out for each line in; a line that cannot be read gives\n"
+         "an error on standard error, an empty output line and exit status 1 at the end.",
+         RunConvert},
     };
     return commands;
 }

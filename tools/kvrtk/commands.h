@@ -25,5 +25,10 @@ bool WantsHelp(const Args& args);       // -h or --help anywhere
 void PrintHelp(const Command& cmd);
 
 int RunDemo(const Args& args);
+int RunNew(const Args& args);
+int RunInfo(const Args& args);
+int RunAddPoint(const Args& args);
+int RunList(const Args& args);
+int RunConvert(const Args& args);
 
 }  // namespace kvtool

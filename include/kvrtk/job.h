@@ -1,0 +1,164 @@
+// The job: one document that owns every part of a survey job and ties it to
+// its archive file (".rpb") and its database (".db", same folder, same base
+// name). Points and stake points live in the database; the archive holds the
+// rest. The document also keeps the list of new-form coordinate systems that
+// the controller offers, in "NewDatums.ini" in the program folder.
+#pragma once
+#include <vector>
+
+#include "comm/kvcomm.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/model.h"
+#include "kvrtk/sqlite.h"
+#include "mfc/mfc.h"
+
+class CWorkModeParam;
+class CBaseConfig;
+class CRoverConfig;
+class CGPSPoints;
+class CStakePoints;
+class CLines;
+class CDraws;
+class CTopoOption;
+class CObsCtrlOption;
+class CRapidOption;
+class CContOption;
+class CStakePtOption;
+class CStakeLineOption;
+class CPointCheck;
+class CVRSRoverConfig;
+class CStakeDLOption;
+class CRectRange;
+
+// The antenna in use, carried by the job archive.
+extern CAntType g_Antenna;
+
+// Archive versions: the one written, and the oldest one read.
+constexpr int kArchiveVersion = 3012;
+constexpr int kArchiveOldestVersion = 3010;
+
+class CRTKDoc : public CDocument, public CJobDatabase {
+    DECLARE_DYNCREATE(CRTKDoc)
+public:
+    CRTKDoc();
+    ~CRTKDoc() override;
+    CRTKDoc(const CRTKDoc&) = delete;
+    CRTKDoc& operator=(const CRTKDoc&) = delete;
+
+    // ---- lifecycle
+    // A new, empty job: every part created with its defaults, the first
+    // stored coordinate system installed.
+    virtual void vInitialDoc();
+    void DeleteContents() override;
+    // Opens the job database beside the archive, then reads the archive.
+    // FALSE when the database cannot be opened, the archive is missing, empty,
+    // malformed or older than 3010; a newer archive or a database failure
+    // while loading still opens, with the flags below telling which.
+    BOOL OnOpenDocument(LPCTSTR pathName) override;
+    void OnCloseDocument() override;
+    // Writes the archive under the document's path (see strGetArchivePath);
+    // FALSE with the old file untouched when it cannot be written.
+    BOOL vSaveDocument();
+    virtual void vSetModifiedFlag(int) {}
+    void Serialize(CArchive& ar) override;
+
+    // The archive path that vSaveDocument writes: the path name itself when
+    // its extension is ".rpb" in any letter case, otherwise the path name
+    // taken as a folder with the title and ".rpb" appended.
+    CString strGetArchivePath() const;
+
+    // ---- naming
+    CString strGetNextPtName();
+
+    // ---- coordinate-system conventions (to the active system form)
+    void SetNorthAziSystem();
+    void SetSouthAziSystem();
+    BOOL GetSouthAziSystem();
+    void SetPosDir_Nor();
+    void SetPosDir_South();
+    void SetPosDir_East();
+    void SetPosDir_West();
+    bool GetPosDir_SouthOrNorth();
+    bool GetPosDir_WestOrEast();
+
+    // Makes a copy of `system` the job's current new-form system and installs it.
+    void vSetCurNewDatum(const CDatumNew& system);
+
+    // ---- multi-datum list ("NewDatums.ini" in the program folder)
+    bool IniteMulitDatum();
+    void RecordNewDatums();
+    void ImportNewDatums() {}
+    int MultiDatum_Size() const { return static_cast<int>(m_MultiDatum.size()); }
+    int MultiDatum_GetCurIndex() const { return m_nCurMultiDatum; }
+    void MultiDatum_SetCurIndex(int index);
+    CDatumNew* MultiDatum_Get(int index) const;
+    void MultiDatum_Add(CDatumNew* system);
+    void MultiDatum_Replace(CDatumNew* system, int index);
+    void MultiDatum_Remove(int index);
+
+    // ---- map support (range math)
+    BOOL bGetDrawRect(int& flag, CRectRange* range);
+    BOOL bGetContDrawRect(int& flag, CRectRange* range);
+
+    // ---- coordinate-system tables of the job database
+    bool DataBase_Record_CurDatum();
+    bool DataBase_Record_NewDatum();
+    bool DataBase_Record_OneNewDatum(CDatumNew* system);
+    bool DataBase_Record_CurNewDatum();
+    bool DataBase_Import_Datum_Cur_Table();
+    bool DataBase_Import_Datum_CurNewDatum();
+    bool DataBase_Import_Datum_New_Table();
+
+    // ---- owned parts (created by vInitialDoc, deleted by DeleteContents)
+    CWorkModeParam* m_pWorkMode = nullptr;
+    CGPSPoints* m_pGPSPoints = nullptr;
+    CStakePoints* m_pStakePoints = nullptr;
+    CLines* m_pLines = nullptr;
+    CDraws* m_pDraws = nullptr;
+    CBaseConfig* m_pBaseConfig = nullptr;
+    CRoverConfig* m_pRoverConfig = nullptr;
+    CTopoOption* m_pTopoOption = nullptr;
+    CObsCtrlOption* m_pObsCtrlOption = nullptr;
+    CRapidOption* m_pRapidOption = nullptr;
+    CContOption* m_pContOption = nullptr;
+    CStakePtOption* m_pStakePtOption = nullptr;
+    CStakeLineOption* m_pStakeLineOption = nullptr;
+    CPointCheck* m_pPointCheck = nullptr;
+    CVRSRoverConfig* m_pVRSRoverConfig = nullptr;
+    CRefPt m_RefPt;             // reference station of the job
+    CDatum m_Datum;             // coordinate system in the classic form
+    CStakeDLOption* m_pStakeDLOption = nullptr;
+    int m_nUnused1 = 2;         // not persisted
+    CDatumNew* m_pCurDatumNew = nullptr;  // current new-form system (owned)
+    std::vector<CDatumNew*> m_MultiDatum;  // owned
+    int m_nCurMultiDatum = 0;
+    int m_nValueB = 2;
+    CString m_strDescription;
+    CString m_strNotes;
+    CString m_strOperator;
+    int m_nValueA = 0;
+    CString m_strLastPtName;
+    BYTE m_byTooOld = 0;
+    BYTE m_byTooNew = 0;
+    int m_nException = 0;
+    int m_nDbError = 0;
+    WORD m_wSectionMask = 0x3FF;
+    BYTE m_byValue = 0;
+    CString m_strBackPile, m_strForwardPile;  // route segment; not persisted
+    int m_nUnused2 = 1;                       // not persisted
+    int m_nConfigCode = 19;                   // 3 selects the alternative defaults
+    int m_nArchiveVersion = kArchiveVersion;
+
+protected:
+    CMyObArray* pDbPointGroups() override;
+    CMyObArray* pDbStakeList() override;
+    void vDbAddRecycled(int recycleIndex, CPointArray* point) override;
+    bool bDbRecordDatums() override;
+    bool bDbImportDatums() override;
+
+private:
+    void vInstallCoordinateSystem();
+    void vInitGeoid();
+    void vLoadMultiDatumAfterImport();
+    void vDeleteMultiDatum();
+};
