@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "job_fixture.h"
+
+using namespace jobtest;
+
+namespace {
+
+// Writes the job as an archive of an older version: the coordinate systems
+// after the antenna and the point and stake libraries after the options.
+void WriteOldArchive(CRTKDoc& d, const CString& path, int version) {
+    CFile f;
+    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
+    CArchive ar(&f, CArchive::store);
+    ar << version << d.m_strDescription << d.m_strOperator << d.m_strNotes << d.m_nValueA << d.m_nValueB
+       << d.m_strLastPtName;
+    d.m_pWorkMode->Serialize(ar);
+    d.m_pBaseConfig->Serialize(ar);
+    d.m_pRoverConfig->Serialize(ar);
+    d.m_pRapidOption->Serialize(ar);
+    d.m_pContOption->Serialize(ar);
+    d.m_pStakePtOption->Serialize(ar);
+    d.m_pVRSRoverConfig->Serialize(ar);
+    d.m_pStakeDLOption->Serialize(ar);
+    g_Antenna.Serialize(ar);
+    BYTE layout = version == 3010 ? 0 : 1;
+    d.m_Datum.SetSerializeFlag(layout);
+    d.m_pCurDatumNew->SetSerializeFlag(layout);
+    d.m_Datum.Serialize(ar);
+    d.m_pCurDatumNew->Serialize(ar);
+    d.m_Datum.SetSerializeFlag(1);
+    d.m_pCurDatumNew->SetSerializeFlag(1);
+    d.m_pDraws->Serialize(ar);
+    d.m_RefPt.Serialize(ar);
+    ar << d.m_wSectionMask << 8.0f << d.m_byValue;
+    d.m_pStakeLineOption->Serialize(ar);
+    d.m_pTopoOption->Serialize(ar);
+    d.m_pObsCtrlOption->Serialize(ar);
+    d.m_pGPSPoints->Serialize(ar);
+    d.m_pStakePoints->Serialize(ar);
+    d.m_pLines->Serialize(ar);
+    d.m_pPointCheck->Serialize(ar);
+    ar.Close();
+    f.Close();
+}
+
+int RowCount(const std::string& db, const char* table) {
+    return std::atoi(kvtest::RunCommand("sqlite3 '" + db + "' 'select count(*) from " + table + "'").c_str());
+}
+
+class OldArchives : public ::testing::Test {
+protected:
+    void TearDown() override {
+        CJobDatabase::DataBase_Close();
+        pSetNewDatum(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(OldArchives, PointsAndStakesMoveIntoANewDatabase) {
+    for (int version : {3010, 3011}) {
+        SCOPED_TRACE(version);
+        kvtest::TempDir source, target;
+        {
+            auto doc = NewJob(source.file(L"old.rpb"));
+            ASSERT_TRUE(doc);
+            doc->m_strDescription = L"legacy job";
+            CRefPt station = Station(L"OLD-BASE", 30.5, 117.2, 40.0);
+            for (int i = 0; i < 6; ++i) {
+                CPointArray p = MeasuredPoint(L"P", 30.5 + i * 1e-4, 117.2, 40.0);
+                p.m_strName.Format(L"P%d", i);
+                ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(p, i < 3 ? nullptr : &station, FALSE));
+            }
+            for (int i = 0; i < 4; ++i) {
+                CPointArray s = GridPoint(L"S", 3375000.0 + i, 528000.0, 40.0);
+                s.m_strName.Format(L"S%d", i);
+                doc->m_pStakePoints->bAddOneStakePt(&s);
+            }
+            WriteOldArchive(*doc, target.file(L"old.rpb"), version);
+        }
+        CJobDatabase::DataBase_Close();
+        CRTKDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(target.file(L"old.rpb")));
+        EXPECT_EQ(doc.m_nDbError, 0);
+        EXPECT_EQ(doc.m_nArchiveVersion, version);
+        EXPECT_EQ(doc.m_strDescription, CString(L"legacy job"));
+        EXPECT_EQ(doc.m_pGPSPoints->GetGroupCount(), 2);
+        EXPECT_TRUE(doc.m_pGPSPoints->bExistPoint(L"P5"));
+        EXPECT_EQ(doc.m_pStakePoints->GetSize(), 4);
+        // The flag bytes of both coordinate-system records follow the version.
+        BYTE expected = version == 3010 ? 0 : 1;
+        EXPECT_EQ(doc.m_Datum.GetSerializeFlag(), expected);
+        EXPECT_EQ(doc.m_pCurDatumNew->GetSerializeFlag(), expected);
+        EXPECT_EQ(doc.m_pCurDatumNew->strName, CString(L"Site UTM 50N"));
+        CJobDatabase::DataBase_Close();
+        std::string db = target.native("old.db");
+        // Six points in two groups, the "Base:" point of the station group too.
+        EXPECT_GE(RowCount(db, "Table_GpsPtArray_Point_Array"), 6);
+        EXPECT_EQ(RowCount(db, "Table_GpsPtArray_Base"), 2);
+        EXPECT_EQ(RowCount(db, "Table_StakePoints"), 4);
+        EXPECT_EQ(RowCount(db, "Table_Datum_New"), 1);
+        EXPECT_EQ(RowCount(db, "Table_Datum_Cur"), 1);
+    }
+}
+
+TEST_F(OldArchives, TooOldIsRefusedAndTooNewOpensWithItsFlag) {
+    kvtest::TempDir dir;
+    for (int version : {3009, 3013, 0, -1}) {
+        SCOPED_TRACE(version);
+        CString path = dir.file(L"v.rpb");
+        CMemFile mem;
+        {
+            CArchive ar(&mem, CArchive::store);
+            ar << version << CString(L"description that must not be read");
+            ar.Close();
+        }
+        std::string bytes(mem.Data().begin(), mem.Data().end());
+        kvtest::WriteFileBytes(dir.native("v.rpb"), bytes);
+        CRTKDoc doc;
+        BOOL opened = doc.OnOpenDocument(path);
+        EXPECT_EQ(opened, version > 3012 ? TRUE : FALSE);
+        EXPECT_EQ(doc.m_byTooNew, version > 3012 ? 1 : 0);
+        EXPECT_EQ(doc.m_byTooOld, version < 3010 ? 1 : 0);
+        EXPECT_TRUE(doc.m_strDescription.IsEmpty());
+        ASSERT_TRUE(doc.m_pGPSPoints);  // a fresh job's parts
+        EXPECT_EQ(doc.m_pGPSPoints->GetSize(FALSE), 0);
+        CJobDatabase::DataBase_Close();
+    }
+    // A refused archive does not get database tables.
+    EXPECT_EQ(kvtest::RunCommand("sqlite3 '" + dir.native("v.db") + "' .tables"), "");
+}
+
+TEST_F(OldArchives, MissingEmptyAndTruncatedArchivesFail) {
+    kvtest::TempDir dir;
+    CRTKDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file(L"missing.rpb")));
+    kvtest::WriteFileBytes(dir.native("empty.rpb"), "");
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file(L"empty.rpb")));
+    CJobDatabase::DataBase_Close();
+
+    auto job = NewJob(dir.file(L"full.rpb"));
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->vSaveDocument());
+    job.reset();
+    CJobDatabase::DataBase_Close();
+    std::string bytes = kvtest::ReadFileBytes(dir.native("full.rpb"));
+    for (size_t cut : {size_t{4}, size_t{10}, bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        kvtest::WriteFileBytes(dir.native("cut.rpb"), bytes.substr(0, cut));
+        CRTKDoc cutDoc;
+        EXPECT_FALSE(cutDoc.OnOpenDocument(dir.file(L"cut.rpb")));
+        CJobDatabase::DataBase_Close();
+    }
+}
