@@ -1,7 +1,9 @@
 // The coordinate-system tables of the job database: the classic-form system in
 // Table_Datum_Cur and the current new-form system in Table_Datum_New, one row
-// each. Every value is bound as the text that a quoted literal would carry,
-// so the column affinities store what the job's text form stores.
+// each. Every value is bound, never spliced into the statement. Rows are read
+// with the typed column readers of a stepped query: a whole-table text result
+// would round every real to 15 digits, and a protected parameter would then
+// not come back bit for bit.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,33 +16,33 @@
 
 namespace {
 
-// Reals with 20 significant digits; the seven transformation parameters with 30.
-std::string real20(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.20g", v);
-    return buf;
-}
+// One value of a row. Reals are bound as the double itself: the 20 and 30
+// significant digits of the text form name that same double, and binding it
+// spares SQLite's text-to-real conversion, which can miss the last bit of a
+// long digit string (a protected parameter would then not read back).
+struct Value {
+    enum Kind { kReal, kInteger, kText } kind;
+    double real = 0.0;
+    long long integer = 0;
+    std::string text;
+};
 
-std::string real30(double v) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.30g", v);
-    return buf;
-}
-
-std::string integer(long long v) { return std::to_string(v); }
-
-std::string text(const CString& s) { return kvUtf8Prefix(s, 250); }
+Value real20(double v) { return Value{Value::kReal, v, 0, {}}; }
+Value real30(double v) { return Value{Value::kReal, v, 0, {}}; }
+Value integer(long long v) { return Value{Value::kInteger, 0.0, v, {}}; }
+Value text(const CString& s) { return Value{Value::kText, 0.0, 0, kvUtf8Prefix(s, 250)}; }
+Value zero() { return Value{Value::kText, 0.0, 0, "0"}; }
 
 // One projection parameter: its column and its place in CDatumBase.
 struct ProjParam {
     const char* column;
-    std::function<std::string(const CDatumBase&)> get;
-    std::function<void(CDatumBase&, CppSQLite3ResultTable&, const char*)> set;
+    std::function<Value(const CDatumBase&)> get;
+    std::function<void(CDatumBase&, CppSQLite3ResultSet&, const char*)> set;
 };
 
 ProjParam realParam(const char* column, double CDatumBase::*member) {
     return {column, [member](const CDatumBase& d) { return real20(d.*member); },
-            [member](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) { d.*member = t.floatField(c, 0.0); }};
+            [member](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) { d.*member = t.floatField(c, 0.0); }};
 }
 
 const std::vector<ProjParam>& projParams() {
@@ -58,22 +60,22 @@ const std::vector<ProjParam>& projParams() {
         realParam("Db_NewDatum_dLat2", &CDatumBase::dLat2),
         realParam("Db_NewDatum_dLon1", &CDatumBase::dLon1),
         realParam("Db_NewDatum_dLon2", &CDatumBase::dLon2),
-        {"Db_NewDatum_Hemisphere", [](const CDatumBase& d) { return std::string(1, d.Hemisphere); },
-         [](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) {
+        {"Db_NewDatum_Hemisphere", [](const CDatumBase& d) { return Value{Value::kText, 0.0, 0, std::string(1, d.Hemisphere)}; },
+         [](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) {
              const char* s = t.stringField(c, "");
              d.Hemisphere = *s ? *s : 'N';
          }},
         {"Db_NewDatum_Utm_Override", [](const CDatumBase& d) { return integer(d.Utm_Override); },
-         [](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) { d.Utm_Override = t.intField(c, 0); }},
+         [](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) { d.Utm_Override = t.intField(c, 0); }},
         {"Db_NewDatum_Utm_Zone", [](const CDatumBase& d) { return integer(d.Utm_Zone); },
-         [](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) { d.Utm_Zone = t.intField(c, 0); }},
+         [](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) { d.Utm_Zone = t.intField(c, 0); }},
         realParam("Db_NewDatum_dAzimuth", &CDatumBase::dAzimuth),
         {"Db_NewDatum_uEquator", [](const CDatumBase& d) { return integer(d.uEquator); },
-         [](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) {
+         [](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) {
              d.uEquator = static_cast<UINT>(t.intField(c, 0));
          }},
         {"Db_NewDatum_nType", [](const CDatumBase& d) { return integer(d.nType); },
-         [](CDatumBase& d, CppSQLite3ResultTable& t, const char* c) { d.nType = t.intField(c, 0); }},
+         [](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) { d.nType = t.intField(c, 0); }},
     };
     return params;
 }
@@ -117,10 +119,26 @@ const ProjParam& paramOf(const char* shortName) {
 std::vector<double*> sevenParams(CDatumCommon& s) { return {&s.dDx, &s.dDy, &s.dDz, &s.dEx, &s.dEy, &s.dEz, &s.dK}; }
 
 // Runs one statement with every value bound as text.
-void runBound(const std::string& sql, const std::vector<std::string>& values) {
+void runBound(const std::string& sql, const std::vector<Value>& values) {
     CppSQLite3PreparedStmt stmt = g_JobDb.prepareStatement(sql.c_str());
-    for (size_t i = 0; i < values.size(); ++i) stmt.bindText(static_cast<int>(i + 1), values[i].c_str());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int n = static_cast<int>(i + 1);
+        const Value& v = values[i];
+        switch (v.kind) {
+            case Value::kReal: stmt.bindDouble(n, v.real); break;
+            case Value::kInteger: stmt.bindInt(n, static_cast<int>(v.integer)); break;
+            case Value::kText: stmt.bindText(n, v.text.c_str()); break;
+        }
+    }
     stmt.executeUpdate();
+}
+
+// Columns that later schema versions added are read only where the table has them.
+bool hasColumn(const char* table, const char* column) {
+    for (const auto& c : g_JobDb.tableColumns(table)) {
+        if (c == column) return true;
+    }
+    return false;
 }
 
 std::string insertSql(const char* table, size_t count) {
@@ -131,7 +149,7 @@ std::string insertSql(const char* table, size_t count) {
 
 // Values of the shared members, in column order, from the protection value
 // through the height fitting.
-void appendCommonHead(std::vector<std::string>& v, CDatumCommon& s) {
+void appendCommonHead(std::vector<Value>& v, CDatumCommon& s) {
     v.push_back(integer(s.uSevenPar));
     int which = 1;
     for (double* p : sevenParams(s)) {
@@ -145,7 +163,7 @@ void appendCommonHead(std::vector<std::string>& v, CDatumCommon& s) {
     for (double d : {s.NiheData.a0, s.NiheData.a1, s.NiheData.a2, s.NiheData.x0, s.NiheData.y0}) v.push_back(real20(d));
 }
 
-void readCommonHead(CDatumCommon& s, CppSQLite3ResultTable& t, const char* prefix) {
+void readCommonHead(CDatumCommon& s, CppSQLite3ResultSet& t, const char* prefix) {
     auto col = [&](const char* name) { return std::string(prefix) + name; };
     s.Encrypt = t.intField(col("Encrypt").c_str(), 0);
     s.uSevenPar = static_cast<UINT>(t.intField(col("uSevenPar").c_str(), 0));
@@ -172,7 +190,7 @@ void readCommonHead(CDatumCommon& s, CppSQLite3ResultTable& t, const char* prefi
 }
 
 // The columns added by schema 1.02: ellipsoid name and the axis settings.
-void readConventions(CDatumCommon& s, CppSQLite3ResultTable& t, const char* prefix) {
+void readConventions(CDatumCommon& s, CppSQLite3ResultSet& t, const char* prefix) {
     auto col = [&](const char* name) { return std::string(prefix) + name; };
     s.strElipName = CString::FromUtf8(t.stringField(col("strElipName").c_str(), ""));
     s.bSthAziSys = t.intField(col("bSthAziSys").c_str(), 0);
@@ -185,7 +203,7 @@ void readConventions(CDatumCommon& s, CppSQLite3ResultTable& t, const char* pref
 bool CRTKDoc::DataBase_Record_CurDatum() {
     g_JobDb.executeUpdate((std::string("delete from  ") + kTable_Datum_Cur).c_str());
     CDatum& s = m_Datum;
-    std::vector<std::string> v;
+    std::vector<Value> v;
     v.push_back(integer(s.Encrypt));
     v.push_back(text(s.strName));
     for (double d : {s.dA, s.dF, s.dN0, s.dE0, s.dM, s.dMapHigh}) v.push_back(real20(d));
@@ -205,19 +223,19 @@ bool CRTKDoc::DataBase_Record_CurDatum() {
 bool CRTKDoc::DataBase_Record_OneNewDatum(CDatumNew* system) {
     if (!system) return false;
     CDatumNew& s = *system;
-    std::vector<std::string> v;
+    std::vector<Value> v;
     v.push_back(integer(s.Encrypt));
     appendCommonHead(v, s);
     v.push_back(integer(s.DatumType));
     v.push_back(text(s.strName));
     for (double d : {s.dA, s.dF, s.dMapHigh}) v.push_back(real20(d));
     // Projection parameters start at 0 and are set below for the type.
-    for (int i = 0; i < 13; ++i) v.push_back("0");  // dE0 .. dLon2
-    v.push_back("0");                                 // Hemisphere
-    v.push_back("0");                                 // Utm_Override
-    v.push_back("0");                                 // Utm_Zone
-    v.push_back("0");                                 // dAzimuth
-    v.push_back("0");                                 // uEquator
+    for (int i = 0; i < 13; ++i) v.push_back(zero());  // dE0 .. dLon2
+    v.push_back(zero());                                 // Hemisphere
+    v.push_back(zero());                                 // Utm_Override
+    v.push_back(zero());                                 // Utm_Zone
+    v.push_back(zero());                                 // dAzimuth
+    v.push_back(zero());                                 // uEquator
     v.push_back(text(s.strEgmFile));
     v.push_back(text(s.strElipName));
     v.push_back(integer(s.bSthAziSys));
@@ -231,7 +249,7 @@ bool CRTKDoc::DataBase_Record_OneNewDatum(CDatumNew* system) {
     std::vector<const char*> cols = columnsOfType(s.DatumType);
     if (!proj || cols.empty()) return true;
     std::string sql = std::string("UPDATE  ") + kTable_Datum_New + " SET  ";
-    std::vector<std::string> values;
+    std::vector<Value> values;
     for (size_t i = 0; i < cols.size(); ++i) {
         const ProjParam& p = paramOf(cols[i]);
         sql += (i ? ",  " : "") + std::string(p.column) + " = ?";
@@ -263,9 +281,8 @@ bool CRTKDoc::DataBase_Record_CurNewDatum() {
 }
 
 bool CRTKDoc::DataBase_Import_Datum_Cur_Table() {
-    CppSQLite3ResultTable t = g_JobDb.queryTable((std::string("select * from ") + kTable_Datum_Cur).c_str());
-    if (t.rowCount() < 1) return true;
-    t.setRow(0);
+    CppSQLite3ResultSet t = g_JobDb.executeQuery((std::string("select * from ") + kTable_Datum_Cur).c_str());
+    if (t.atEnd()) return true;
     CDatum& s = m_Datum;
     readCommonHead(s, t, "Db_CurDatum_");
     s.strName = CString::FromUtf8(t.stringField("Db_CurDatum_strName", ""));
@@ -279,13 +296,12 @@ bool CRTKDoc::DataBase_Import_Datum_Cur_Table() {
     s.strB0 = CString::FromUtf8(t.stringField("Db_CurDatum_strB0", ""));
     s.strL0 = CString::FromUtf8(t.stringField("Db_CurDatum_strL0", ""));
     s.strEgmFile = CString::FromUtf8(t.stringField("Db_CurDatum_strEgmFile", ""));
-    if (m_dDbVersion >= 1.02 - 1e-9) readConventions(s, t, "Db_CurDatum_");
+    if (hasColumn(kTable_Datum_Cur, "Db_CurDatum_bEast")) readConventions(s, t, "Db_CurDatum_");
     return true;
 }
 
-static bool importNewDatum(CppSQLite3ResultTable& t, CDatumNew& s, double dbVersion) {
-    if (t.rowCount() < 1) return true;
-    t.setRow(0);
+static bool importNewDatum(CppSQLite3ResultSet& t, CDatumNew& s) {
+    if (t.atEnd()) return true;
     readCommonHead(s, t, "Db_NewDatum_");
     int type = t.intField("Db_NewDatum_DatumType", 0);
     s.strName = CString::FromUtf8(t.stringField("Db_NewDatum_strName", ""));
@@ -293,7 +309,7 @@ static bool importNewDatum(CppSQLite3ResultTable& t, CDatumNew& s, double dbVers
     s.dF = t.floatField("Db_NewDatum_dF", 0.0);
     s.dMapHigh = t.floatField("Db_NewDatum_dMapHigh", 0.0);
     s.strEgmFile = CString::FromUtf8(t.stringField("Db_NewDatum_strEgmFile", ""));
-    if (dbVersion >= 1.02 - 1e-9) readConventions(s, t, "Db_NewDatum_");
+    if (hasColumn(kTable_Datum_New, "Db_NewDatum_bEast")) readConventions(s, t, "Db_NewDatum_");
 
     // The projection object is made anew for the stored type.
     CDatumBase* proj = CDatumBase::pCreate(type);
@@ -301,7 +317,7 @@ static bool importNewDatum(CppSQLite3ResultTable& t, CDatumNew& s, double dbVers
     s.DatumType = type;
     if (proj) {
         for (const char* c : columnsOfType(type)) {
-            if (std::strcmp(c, "nType") == 0 && dbVersion < 1.06 - 1e-9) continue;
+            if (std::strcmp(c, "nType") == 0 && !hasColumn(kTable_Datum_New, "Db_NewDatum_nType")) continue;
             const ProjParam& p = paramOf(c);
             p.set(*proj, t, p.column);
         }
@@ -312,9 +328,9 @@ static bool importNewDatum(CppSQLite3ResultTable& t, CDatumNew& s, double dbVers
 }
 
 bool CRTKDoc::DataBase_Import_Datum_CurNewDatum() {
-    CppSQLite3ResultTable t = g_JobDb.queryTable((std::string("select * from ") + kTable_Datum_New).c_str());
+    CppSQLite3ResultSet t = g_JobDb.executeQuery((std::string("select * from ") + kTable_Datum_New).c_str());
     if (!m_pCurDatumNew) m_pCurDatumNew = new CDatumNew;
-    return importNewDatum(t, *m_pCurDatumNew, m_dDbVersion);
+    return importNewDatum(t, *m_pCurDatumNew);
 }
 
 bool CRTKDoc::DataBase_Import_Datum_New_Table() { return DataBase_Import_Datum_CurNewDatum(); }
