@@ -2,12 +2,15 @@
 #include "db/db_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "kvrtk/support.h"
 #include "win/win.h"
 
 namespace kvdb {
+
+void vAssignTextSlow(std::string& out, const CString& text);
 
 void vAppendReal(std::string& out, double value) {
     // Same digits as "%.20g" (the device's _gcvt with 20 digits); SQLite reads
@@ -23,13 +26,52 @@ std::string strReal(double value) {
     return out;
 }
 
-std::string strInt(long long value) {
+void vAppendInt(std::string& out, long long value) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    out.append(buf, result.ptr);
+}
+
+std::string strInt(long long value) {
+    std::string out;
+    vAppendInt(out, value);
+    return out;
+}
+
+void vAssignText(std::string& out, const CString& text) {
+    // UTF-8 written straight into the row's string, cut between characters.
+    out.clear();
+    for (wchar_t ch : text.str()) {
+        char buf[4];
+        size_t n = 0;
+        const auto c = static_cast<std::uint32_t>(ch);
+        if (c >= 0xD800 && c <= 0xDFFF) return vAssignTextSlow(out, text);
+        if (c < 0x80) {
+            buf[n++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            buf[n++] = static_cast<char>(0xC0 | (c >> 6));
+            buf[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            buf[n++] = static_cast<char>(0xE0 | (c >> 12));
+            buf[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            buf[n++] = static_cast<char>(0xF0 | (c >> 18));
+            buf[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // Not a character: the same replacement the text conversion gives.
+            return vAssignTextSlow(out, text);
+        }
+        if (out.size() + n > kMaxTextBytes) return;
+        out.append(buf, n);
+    }
 }
 
 std::string strText(const CString& text) { return kvUtf8Prefix(text, kMaxTextBytes); }
+
+void vAssignTextSlow(std::string& out, const CString& text) { out = kvUtf8Prefix(text, kMaxTextBytes); }
 
 CString strFromDb(const char* text) {
     if (text == nullptr || *text == '\0') return CString();

@@ -18,8 +18,10 @@ std::string strReal(double value);
 void vAppendReal(std::string& out, double value);
 // An integer in decimal.
 std::string strInt(long long value);
+void vAppendInt(std::string& out, long long value);
 // A text in the system code page, at most 200 bytes.
 std::string strText(const CString& text);
+void vAssignText(std::string& out, const CString& text);
 // A text read from the database (null reads as empty).
 CString strFromDb(const char* text);
 

@@ -11,70 +11,87 @@ namespace kvdb {
 
 namespace {
 
-const std::string kZeroReal = "0.0";
-const std::string kZeroInt = "0";
+const char* const kZeroReal = "0.0";
+const char* const kZeroInt = "0";
+
+// Values are written into the strings of the row in place, so that a row
+// reused for many points allocates nothing once its strings have grown.
+void vSetReal(std::string& out, double value) {
+    out.clear();
+    vAppendReal(out, value);
+}
+void vSetInt(std::string& out, long long value) {
+    out.clear();
+    vAppendInt(out, value);
+}
+void vSetText(std::string& out, const CString& text) { vAssignText(out, text); }
 
 // Index into PointValues of a point-row column.
 constexpr int V(int column) { return column - 2; }
 
 void vAntennaValues(const CAntType& ant, PointValues& v) {
-    v[V(kAntType)] = strText(ant.strType);
-    v[V(kAntSurveyTo)] = strInt(ant.nSurveyTo);
-    v[V(kAntHeigh)] = strReal(ant.fHeight);
-    v[V(kAntH0)] = strReal(ant.fH0);
-    v[V(kAntH1)] = strReal(ant.fH1);
-    v[V(kAntH2)] = strReal(ant.fH2);
-    v[V(kAntH3)] = strReal(ant.fH3);
+    vSetText(v[V(kAntType)], ant.strType);
+    vSetInt(v[V(kAntSurveyTo)], ant.nSurveyTo);
+    vSetReal(v[V(kAntHeigh)], ant.fHeight);
+    vSetReal(v[V(kAntH0)], ant.fH0);
+    vSetReal(v[V(kAntH1)], ant.fH1);
+    vSetReal(v[V(kAntH2)], ant.fH2);
+    vSetReal(v[V(kAntH3)], ant.fH3);
 }
 
 }  // namespace
 
 void vPointValues(CPointArray& point, PointValues& v) {
     const BYTE type = point.uDataGetPtType();
-    v[V(kName)] = strText(point.m_strName);
-    v[V(kCode)] = strText(point.m_strCode);
-    v[V(kPointType)] = strInt(type);
+    vSetText(v[V(kName)], point.m_strName);
+    vSetText(v[V(kCode)], point.m_strCode);
+    vSetInt(v[V(kPointType)], type);
 
     if (type & CPointArray::kHasStakeError) {
         if (point.pGetStakeError() == nullptr) point.vSetStakeError(0.0, 0.0, 0.0);
         const XYH& e = *point.pGetStakeError();
-        v[V(kStakeErrX)] = strReal(e.x);
-        v[V(kStakeErrY)] = strReal(e.y);
-        v[V(kStakeErrH)] = strReal(e.h);
+        vSetReal(v[V(kStakeErrX)], e.x);
+        vSetReal(v[V(kStakeErrY)], e.y);
+        vSetReal(v[V(kStakeErrH)], e.h);
     } else {
-        v[V(kStakeErrX)] = v[V(kStakeErrY)] = v[V(kStakeErrH)] = kZeroReal;
+        for (int c : {kStakeErrX, kStakeErrY, kStakeErrH}) v[V(c)] = kZeroReal;
     }
 
     const CGPSPoint& pos = point.m_GPSPoint;
     const BYTE flags = pos.GetCodType();
-    v[V(kCodType)] = strInt(flags);
+    vSetInt(v[V(kCodType)], flags);
     double x = 0, y = 0, h = 0;
     pos.Get_X_Y_H(&x, &y, &h);
-    v[V(kX)] = strReal(x);
-    v[V(kY)] = strReal(y);
-    v[V(kH)] = strReal(h);
+    vSetReal(v[V(kX)], x);
+    vSetReal(v[V(kY)], y);
+    vSetReal(v[V(kH)], h);
 
     XYH err;
     if ((flags & CGPSPoint::kHasError) && pos.bGetError(err)) {
-        v[V(kPtErrX)] = strReal(err.x);
-        v[V(kPtErrY)] = strReal(err.y);
-        v[V(kPtErrH)] = strReal(err.h);
+        vSetReal(v[V(kPtErrX)], err.x);
+        vSetReal(v[V(kPtErrY)], err.y);
+        vSetReal(v[V(kPtErrH)], err.h);
     } else {
-        v[V(kPtErrX)] = v[V(kPtErrY)] = v[V(kPtErrH)] = kZeroReal;
+        for (int c : {kPtErrX, kPtErrY, kPtErrH}) v[V(c)] = kZeroReal;
     }
     PointTime time;
     if ((flags & CGPSPoint::kHasTime) && pos.bGetTime(time)) {
-        v[V(kWeek)] = strInt(time.usGPSWeek);
-        v[V(kMillisecs)] = strInt(time.ulMillisecs);
+        vSetInt(v[V(kWeek)], time.usGPSWeek);
+        vSetInt(v[V(kMillisecs)], time.ulMillisecs);
     } else {
-        v[V(kWeek)] = v[V(kMillisecs)] = kZeroInt;
+        v[V(kWeek)] = kZeroInt;
+        v[V(kMillisecs)] = kZeroInt;
     }
     float pdop = 0.0f;
-    v[V(kPDOP)] = ((flags & CGPSPoint::kHasPDOP) && pos.bGetPDOP(pdop)) ? strReal(pdop) : kZeroReal;
+    if ((flags & CGPSPoint::kHasPDOP) && pos.bGetPDOP(pdop)) {
+        vSetReal(v[V(kPDOP)], pdop);
+    } else {
+        v[V(kPDOP)] = kZeroReal;
+    }
     SatElev sat;
     if ((flags & CGPSPoint::kHasSatElev) && pos.bGetSatElev(sat)) {
-        v[V(kSat)] = strInt(sat.uSat);
-        v[V(kElev)] = strReal(sat.fElev);
+        vSetInt(v[V(kSat)], sat.uSat);
+        vSetReal(v[V(kElev)], sat.fElev);
     } else {
         v[V(kSat)] = kZeroInt;
         v[V(kElev)] = kZeroReal;
@@ -88,22 +105,26 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vAntennaValues(kDefaultAntenna, v);
     }
 
-    v[V(kHasDHProp)] = strReal(point.bHasDHProp() ? 1.0 : 0.0);
+    vSetReal(v[V(kHasDHProp)], point.bHasDHProp() ? 1.0 : 0.0);
     if (const stDHProp* prop = point.pGetDHProp()) {
-        v[V(kDHBase)] = strReal(prop->fBase);
-        v[V(kDHType)] = strInt(prop->nType);
-        v[V(kDHNote)] = strText(prop->strNote);
+        vSetReal(v[V(kDHBase)], prop->fBase);
+        vSetInt(v[V(kDHType)], prop->nType);
+        vSetText(v[V(kDHNote)], prop->strNote);
     } else {
         v[V(kDHBase)] = kZeroReal;
         v[V(kDHType)] = kZeroInt;
         v[V(kDHNote)].clear();
     }
     double echo = 0.0;
-    v[V(kEchoHeight)] = point.bGetEchoHeight(echo) ? strReal(echo) : kZeroReal;
-    v[V(kShowOption)] = strInt(point.uGetShowPtOption());
-    v[V(kCount)] = strInt(pos.GetCount());
-    v[V(kPosType)] = strInt(pos.nGetPosType());
-    v[V(kDiff)] = strReal(pos.fGetDiffDelay());
+    if (point.bGetEchoHeight(echo)) {
+        vSetReal(v[V(kEchoHeight)], echo);
+    } else {
+        v[V(kEchoHeight)] = kZeroReal;
+    }
+    vSetInt(v[V(kShowOption)], point.uGetShowPtOption());
+    vSetInt(v[V(kCount)], pos.GetCount());
+    vSetInt(v[V(kPosType)], pos.nGetPosType());
+    vSetReal(v[V(kDiff)], pos.fGetDiffDelay());
 }
 
 void vBaseValues(const CGPSPointArray& group, int index, BaseValues& v) {
@@ -133,15 +154,16 @@ void vBaseValues(const CGPSPointArray& group, int index, BaseValues& v) {
 }
 
 void vBindPointRow(CppSQLite3PreparedStmt& stmt, int first, const std::string& baseNumber, const PointValues& values) {
-    stmt.bindText(first, baseNumber.data(), static_cast<int>(baseNumber.size()));
+    // The values outlive the statement's run, so SQLite need not copy them.
+    stmt.bindTextStatic(first, baseNumber.data(), static_cast<int>(baseNumber.size()));
     for (size_t i = 0; i < values.size(); ++i) {
-        stmt.bindText(first + 1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
+        stmt.bindTextStatic(first + 1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
     }
 }
 
 void vBindBaseRow(CppSQLite3PreparedStmt& stmt, const BaseValues& values) {
     for (size_t i = 0; i < values.size(); ++i) {
-        stmt.bindText(1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
+        stmt.bindTextStatic(1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
     }
 }
 

@@ -72,6 +72,12 @@ void CppSQLite3PreparedStmt::bindText(int index, const char* text, int length) {
     if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding string param");
 }
 
+void CppSQLite3PreparedStmt::bindTextStatic(int index, const char* text, int length) {
+    checkStmt();
+    const int rc = sqlite3_bind_text(m_pStmt, index, text, length, SQLITE_STATIC);
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding string param");
+}
+
 void CppSQLite3PreparedStmt::bindInt(int index, int value) {
     checkStmt();
     const int rc = sqlite3_bind_int(m_pStmt, index, value);

@@ -193,6 +193,9 @@ public:
     void bindText(int index, const char* text);
     // Text of a given byte length (no terminator needed).
     void bindText(int index, const char* text, int length);
+    // The same without a copy: the text must stay unchanged until the
+    // statement has run or is bound again.
+    void bindTextStatic(int index, const char* text, int length);
     void bindInt(int index, int value);
     void bindDouble(int index, double value);
     void bindBlob(int index, const unsigned char* data, int length);
