@@ -109,6 +109,18 @@ TEST_F(CorruptDbTest, TableMissingAColumnFailsTheImport) {
     }
 }
 
+TEST_F(CorruptDbTest, TextThatIsNotUtf8ReadsWithReplacementCharacters) {
+    Sql("insert into Table_GpsPtArray_Base (Db_Base_BaseNum, Db_Base_strBaseID) values (1, cast(X'42FF' as text));"
+        "insert into Table_GpsPtArray_Point_Array (Db_GpsPt_BaseNum, Db_GpsPt_strName, Db_GpsPt_uShowPtOption) "
+        "values (1, cast(X'41C0FF42' as text), 7);");
+    ASSERT_TRUE(m_doc.DataBase_Import_Tables());
+    ASSERT_EQ(m_doc.m_groups.GetSize(), 1);
+    EXPECT_EQ(m_doc.Group(0)->m_RefPt.m_strBaseID, CString(L"B\uFFFD"));
+    ASSERT_EQ(m_doc.Group(0)->GetSize(), 1);
+    EXPECT_EQ(m_doc.Group(0)->GetAt(0)->m_strName.GetAt(0), L'A');
+    EXPECT_EQ(m_doc.Group(0)->GetAt(0)->m_strName.Right(1), CString(L"B"));
+}
+
 TEST_F(CorruptDbTest, OpeningInAMissingFolderFails) {
     try {
         m_doc.DataBase_Open(m_dir.file(L"no/such/folder/job.rpb"));

@@ -47,6 +47,8 @@ TEST(SqliteException, MessageIsNameCodeAndDetail) {
         EXPECT_EQ(std::string(e.errorMessage()), c.message);
         EXPECT_EQ(std::wstring(e.TerrorMessage()), CString::FromUtf8(c.message).str());
     }
+    CppSQLite3Exception wide(1, "no such table: 点位");
+    EXPECT_EQ(std::wstring(wide.TerrorMessage()), std::wstring(L"SQLITE_ERROR[1]: no such table: 点位"));
     EXPECT_STREQ(CppSQLite3Exception::errorCodeAsString(13), "SQLITE_FULL");
     EXPECT_STREQ(CppSQLite3Exception::errorCodeAsString(8), "SQLITE_READONLY");
 }
