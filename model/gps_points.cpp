@@ -77,6 +77,7 @@ void CGPSPoints::vAppend(int group, std::unique_ptr<CPointArray> point) {
     CPointArray* raw = point.get();
     const INT_PTR pos = g->m_PointArray.Add(point.release());
     m_Index.vAdd(key, group, raw, pos);
+    m_Index.vSyncGroup(group, g);
     if (m_pUndo) m_pUndo->push_back(Undo{Undo::kAppend, group, raw, nullptr});
 }
 

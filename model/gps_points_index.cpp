@@ -33,7 +33,7 @@ void CPointNameIndex::vBuild(const CMyObArray& groups) {
     m_shape.reserve(static_cast<size_t>(groups.GetSize()));
     for (INT_PTR g = 0; g < groups.GetSize(); ++g) {
         const CGPSPointArray* group = GroupAt(groups, g);
-        m_shape.emplace_back(group, group ? group->GetSize() : 0);
+        m_shape.push_back(ShapeOf(group));
         if (!group) continue;
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
             CPointArray* point = group->GetAt(i);
@@ -43,13 +43,26 @@ void CPointNameIndex::vBuild(const CMyObArray& groups) {
     }
 }
 
+CPointNameIndex::Shape CPointNameIndex::ShapeOf(const CGPSPointArray* group) {
+    if (!group) return Shape{nullptr, 0, nullptr};
+    const INT_PTR size = group->GetSize();
+    return Shape{group, size, size > 0 ? group->GetAt(size - 1) : nullptr};
+}
+
 bool CPointNameIndex::bSameShape(const CMyObArray& groups) const {
     if (m_shape.size() != static_cast<size_t>(groups.GetSize())) return false;
     for (size_t g = 0; g < m_shape.size(); ++g) {
-        const CGPSPointArray* group = GroupAt(groups, static_cast<INT_PTR>(g));
-        if (group != m_shape[g].first || (group && group->GetSize() != m_shape[g].second)) return false;
+        // A group refilled behind the library's back shows a new size or a
+        // new last record.
+        const Shape now = ShapeOf(GroupAt(groups, static_cast<INT_PTR>(g)));
+        const Shape& was = m_shape[g];
+        if (now.group != was.group || now.size != was.size || now.last != was.last) return false;
     }
     return true;
+}
+
+void CPointNameIndex::vSyncGroup(int index, const CGPSPointArray* group) {
+    if (index >= 0 && static_cast<size_t>(index) < m_shape.size()) m_shape[static_cast<size_t>(index)] = ShapeOf(group);
 }
 
 CPointNameIndex::Bucket* CPointNameIndex::pFind(const std::wstring& key) {
@@ -63,10 +76,9 @@ void CPointNameIndex::vAdd(const std::wstring& key, int group, CPointArray* poin
     auto at = bucket.end();
     while (at != bucket.begin() && (at - 1)->group > group) --at;
     bucket.insert(at, Entry{group, point, pos});
-    if (group >= 0 && static_cast<size_t>(group) < m_shape.size()) ++m_shape[static_cast<size_t>(group)].second;
 }
 
-void CPointNameIndex::vRemove(const std::wstring& key, const CPointArray* point, int group) {
+void CPointNameIndex::vRemove(const std::wstring& key, const CPointArray* point) {
     auto it = m_names.find(key);
     if (it != m_names.end()) {
         Bucket& bucket = it->second;
@@ -74,10 +86,9 @@ void CPointNameIndex::vRemove(const std::wstring& key, const CPointArray* point,
         if (e != bucket.end()) bucket.erase(e);
         if (bucket.empty()) m_names.erase(it);
     }
-    if (group >= 0 && static_cast<size_t>(group) < m_shape.size()) --m_shape[static_cast<size_t>(group)].second;
 }
 
-void CPointNameIndex::vAddGroup(const CGPSPointArray* group) { m_shape.emplace_back(group, group ? group->GetSize() : 0); }
+void CPointNameIndex::vAddGroup(const CGPSPointArray* group) { m_shape.push_back(ShapeOf(group)); }
 
 INT_PTR CPointNameIndex::nLocate(const CMyObArray& groups, Entry& entry) {
     const CGPSPointArray* group = GroupAt(groups, entry.group);

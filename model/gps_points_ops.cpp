@@ -95,8 +95,10 @@ BOOL CGPSPoints::bRemoveOnePoint(const CString& name, const CString& code) {
         haveIndex = false;  // the copy comes back with the next import of the recycle table
     }
     if (haveIndex) m_Recycle[recycleIndex] = std::make_unique<CPointArray>(*hit.point);
-    m_Index.vRemove(Key(hit.point->m_strName), hit.point, hit.group);
-    GetGroup(hit.group)->m_PointArray.bRemoveAt(hit.pos);
+    m_Index.vRemove(Key(hit.point->m_strName), hit.point);
+    CGPSPointArray* group = GetGroup(hit.group);
+    group->m_PointArray.bRemoveAt(hit.pos);
+    m_Index.vSyncGroup(hit.group, group);
     return TRUE;
 }
 

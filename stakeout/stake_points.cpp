@@ -44,11 +44,17 @@ void CStakePoints::vRebuildIndex() {
         auto* point = static_cast<CPointArray*>(m_StakePtArray.GetAt(i));
         m_names[Key(point->m_strName)].push_back(Entry{point, i});
     }
+    vSyncShape();
+}
+
+void CStakePoints::vSyncShape() {
     m_nIndexedSize = m_StakePtArray.GetSize();
+    m_pIndexedLast = m_StakePtArray.GetAt(m_nIndexedSize - 1);
 }
 
 void CStakePoints::vCheckIndex() {
-    if (m_nIndexedSize != m_StakePtArray.GetSize()) vRebuildIndex();
+    if (m_nIndexedSize != m_StakePtArray.GetSize() || m_pIndexedLast != m_StakePtArray.GetAt(m_nIndexedSize - 1))
+        vRebuildIndex();
 }
 
 template <class Accept>
@@ -129,7 +135,7 @@ BOOL CStakePoints::bAddOneStakePt(CPointArray* point) {
     CPointArray* raw = copy.get();
     const INT_PTR pos = m_StakePtArray.Add(copy.release());
     m_names[Key(raw->m_strName)].push_back(Entry{raw, pos});
-    ++m_nIndexedSize;
+    vSyncShape();
     return TRUE;
 }
 
@@ -152,7 +158,7 @@ int CStakePoints::nRemoveOneStakePt(const CString& name) {
         if (bucket.empty()) m_names.erase(it);
     }
     m_StakePtArray.bRemoveAt(pos);
-    --m_nIndexedSize;
+    vSyncShape();
     return static_cast<int>(pos);
 }
 

@@ -378,6 +378,29 @@ TEST_F(PointsIo, IndexAgreesWithAWalkThroughRandomChanges)
     }
 }
 
+TEST_F(PointsIo, GroupRefilledBehindTheLibrarysBack)
+{
+    // As the database import does: the group emptied and filled again with
+    // as many records as before.
+    CGPSPoints lib;
+    lib.bAddOnePt(GridPoint(CString(L"A"), 1), nullptr, FALSE);
+    lib.bAddOnePt(GridPoint(CString(L"B"), 2), nullptr, FALSE);
+    ASSERT_NE(lib.pGetPoint(CString(L"b"), CString()), nullptr);
+    CGPSPointArray* group = lib.GetGroup(0);
+    group->m_PointArray.vRemoveAll();
+    group->m_PointArray.Add(new CPointArray(GridPoint(CString(L"C"), 3)));
+    group->m_PointArray.Add(new CPointArray(GridPoint(CString(L"D"), 4)));
+    EXPECT_EQ(lib.pGetPoint(CString(L"d"), CString()), group->GetAt(1));
+    EXPECT_EQ(lib.pGetPoint(CString(L"b"), CString()), nullptr);
+    // Whole groups replaced.
+    lib.m_GPSPtArray.vRemoveAll();
+    auto* fresh = new CGPSPointArray();
+    fresh->m_PointArray.Add(new CPointArray(GridPoint(CString(L"E"), 5)));
+    lib.m_GPSPtArray.Add(fresh);
+    EXPECT_EQ(lib.pGetPoint(CString(L"e"), CString()), fresh->GetAt(0));
+    EXPECT_EQ(lib.pGetPoint(CString(L"c"), CString()), nullptr);
+}
+
 TEST_F(PointsIo, RenamedRecordsAreFoundAfterARebuild)
 {
     CGPSPoints lib;

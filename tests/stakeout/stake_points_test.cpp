@@ -3,6 +3,7 @@
 // table mirrored (and refusals that leave the list alone), archive forms.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,10 +215,13 @@ TEST_F(StakeDb, ListFilledDirectlyIsFoundAfterwards)
     EXPECT_EQ(lib.nFindNextStakePtIndex(CString(L"c")), 3);
     delete lib.m_StakePtArray.pDetachAt(0);
     lib.m_StakePtArray.Add(new CPointArray(Design(L"E", 5)));  // same size as before
+    EXPECT_EQ(lib.nFindStakePtIndex(CString(L"E")), 3);
     EXPECT_EQ(lib.nFindStakePtIndex(CString(L"A")), -1);
     EXPECT_EQ(lib.nFindStakePtIndex(CString(L"D")), 2);
+    // A record renamed in place is found once the index is rebuilt.
+    lib.pGetStakePt(0)->m_strName = CString(L"RENAMED");
     lib.vRebuildIndex();
-    EXPECT_EQ(lib.nFindStakePtIndex(CString(L"E")), 3);
+    EXPECT_EQ(lib.nFindStakePtIndex(CString(L"renamed")), 0);
 }
 
 TEST_F(StakeDb, ArchiveFormsAndExtent)
@@ -278,6 +282,61 @@ TEST_F(StakeDb, ArchiveFormsAndExtent)
     lib.vInit();
     EXPECT_EQ(lib.GetSize(), 0);
     EXPECT_EQ(lib.nFindStakePtIndex(CString(L"A")), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The look-ups as the list itself answers them: a walk in index order.
+int WalkFind(CStakePoints& lib, const CString& name, int from, int to) {
+    CString wanted(name);
+    wanted.MakeUpper();
+    for (int i = from; i <= to; ++i) {
+        CString n(lib.pGetStakePt(i)->m_strName);
+        n.MakeUpper();
+        if (n == wanted) return i;
+    }
+    return -1;
+}
+
+TEST_F(StakeDb, IndexAgreesWithAWalkThroughRandomChanges)
+{
+    const std::vector<std::wstring> pool = {L"a", L"A", L"b", L"B", L"c", L"Ω", L"ω", L""};
+    CStakePoints lib;
+    std::mt19937 gen(11);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(gen); };
+    for (int step = 0; step < 300; ++step) {
+        const CString name(pool[pick(pool.size())].c_str());
+        switch (pick(4)) {
+        case 0:
+        case 1: {
+            CPointArray p = Design(name.GetString(), step);
+            lib.bAddOneStakePt(&p);
+            break;
+        }
+        case 2:
+            lib.nRemoveOneStakePt(name);
+            break;
+        case 3:
+            // Records appended behind the library's back, as the database
+            // import does: duplicates of a name become possible.
+            if (pick(3) == 0) lib.m_StakePtArray.Add(new CPointArray(Design(name.GetString(), -step)));
+            break;
+        }
+        const int last = lib.GetSize() - 1;
+        for (const std::wstring& n : pool) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " name " << CString(n.c_str()).ToUtf8());
+            const CString cn(n.c_str());
+            const int at = WalkFind(lib, cn, 0, last);
+            ASSERT_EQ(lib.nFindStakePtIndex(cn), at);
+            ASSERT_EQ(lib.pGetStakePt(cn), at < 0 ? nullptr : lib.pGetStakePt(at));
+            const int next = WalkFind(lib, cn, 0, last - 1);
+            ASSERT_EQ(lib.nFindNextStakePtIndex(cn), next < 0 ? -1 : next + 1);
+            const int before = WalkFind(lib, cn, 1, last);
+            ASSERT_EQ(lib.nFindBeforeStakePtIndex(cn), before < 0 ? -1 : before - 1);
+        }
+    }
 }
 
 }  // namespace

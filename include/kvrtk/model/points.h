@@ -51,15 +51,17 @@ public:
 
     void vClear();
     void vBuild(const CMyObArray& groups);
-    // TRUE when the shape of `groups` (group pointers and sizes) is the one
-    // the index was last brought up to.
+    // TRUE when the shape of `groups` (group pointers, sizes and last
+    // records) is the one the index was last brought up to.
     bool bSameShape(const CMyObArray& groups) const;
     // Entries of one upper-cased name (null when there are none).
     Bucket* pFind(const std::wstring& key);
     // A record appended at `pos` of group `group`.
     void vAdd(const std::wstring& key, int group, CPointArray* point, INT_PTR pos);
-    // A record removed from group `group`; the entry goes.
-    void vRemove(const std::wstring& key, const CPointArray* point, int group);
+    // A record removed from its group; the entry goes.
+    void vRemove(const std::wstring& key, const CPointArray* point);
+    // Records the shape of group `index` after the library changed it.
+    void vSyncGroup(int index, const CGPSPointArray* group);
     void vAddGroup(const CGPSPointArray* group);
     // The record's live position (correcting the hint), or -1 when the record
     // is no longer in its group.
@@ -68,7 +70,13 @@ public:
 
 private:
     std::unordered_map<std::wstring, Bucket> m_names;
-    std::vector<std::pair<const CGPSPointArray*, INT_PTR>> m_shape;
+    struct Shape {
+        const CGPSPointArray* group;
+        INT_PTR size;
+        const CPointArray* last;
+    };
+    static Shape ShapeOf(const CGPSPointArray* group);
+    std::vector<Shape> m_shape;
 };
 
 }  // namespace kvrtk

@@ -8,7 +8,8 @@
 // finding and removing one point cost O(1) on average. Code that fills the
 // list directly (the database import) calls vRebuildIndex() afterwards; a
 // change in the list's size, or a record that is no longer where the index
-// left it, also makes the library rebuild the index by itself.
+// left it, also makes the library rebuild the index by itself; so does a list
+// whose last record is not the one the index last saw.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -81,5 +82,8 @@ private:
     void vLoad(CArchive& ar, bool withVersion);
 
     std::unordered_map<std::wstring, std::vector<Entry>> m_names;
+    // Shape of the list when the index was last brought up to it.
     INT_PTR m_nIndexedSize = 0;
+    const CObject* m_pIndexedLast = nullptr;
+    void vSyncShape();
 };
