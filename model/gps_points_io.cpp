@@ -165,6 +165,12 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
         if (ok && g_JobDb.commit() != 0) ok = false;
     } catch (CppSQLite3Exception&) {
         ok = false;
+    } catch (...) {
+        // Anything else (memory) still takes the read back before it goes on.
+        m_pUndo = nullptr;
+        g_JobDb.rollback();
+        vUndo(log);
+        throw;
     }
     m_pUndo = nullptr;
     if (!ok) {
