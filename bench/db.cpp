@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPoints = 100000;
 double g_recordSeconds = 0;
 double g_shellSeconds = 0;
+double g_singleAddsPerSecond = 0;
 
 class ScratchFolder {
 public:
@@ -164,9 +165,12 @@ void BM_SingleAdd(benchmark::State& state) {
     doc.DataBase_Open(CString::FromUtf8(dir.file("single.rpb")));
     CJobDatabase::DataBase_Creat_Tables();
     std::unique_ptr<CPointArray> point(MakePoint(1));
+    const auto start = Clock::now();
     for (auto _ : state) {
         if (!CPointTables::DB_Gps_AddOnePt(0, point.get())) state.SkipWithError("add failed");
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (seconds > 0) g_singleAddsPerSecond = static_cast<double>(state.iterations()) / seconds;
     state.SetItemsProcessed(state.iterations());
     CJobDatabase::DataBase_Close();
 }
@@ -181,6 +185,9 @@ int main(int argc, char** argv) {
     if (g_recordSeconds > 0 && g_shellSeconds > 0) {
         std::printf("record %d points: %.3f s; sqlite3 shell .import of the same rows: %.3f s; ratio %.2f (target <= 1.5)\n",
                     kPoints, g_recordSeconds, g_shellSeconds, g_recordSeconds / g_shellSeconds);
+    }
+    if (g_singleAddsPerSecond > 0) {
+        std::printf("single adds, each in its own transaction: %.1f per second\n", g_singleAddsPerSecond);
     }
     return 0;
 }
