@@ -20,12 +20,24 @@ int CLines::bAddOneLine(const CLineArray* line) {
 
 int CLines::bExistLine(CString name) const { return pGetLine(name) ? TRUE : FALSE; }
 
+namespace {
+
+// Equal after upper-casing both sides, compared character by character so
+// that a search allocates nothing.
+bool bSameName(const std::wstring& a, const std::wstring& upper) {
+    if (a.size() != upper.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (kvToUpper(a[i]) != upper[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 CLineArray* CLines::pGetLine(CString name) const {
     name.MakeUpper();
     for (INT_PTR i = 0; i < GetSize(); ++i) {
         CLineArray* line = GetAt(i);
-        CString other = line->m_strName;
-        if (other.MakeUpper() == name) return line;
+        if (bSameName(line->m_strName.str(), name.str())) return line;
     }
     return nullptr;
 }
