@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -226,6 +227,25 @@ TEST(PointCheckReport, LocalCoordinatesIncludeTheDatumTransformation) {
     EXPECT_EQ(lines[1], "K1,\tG1,\t0.000,\t0.000,\tHorizontal&Vertical");
     const std::string local = Fixed3(grid.x) + ",\t" + Fixed3(grid.y) + ",\t" + Fixed3(grid.h);
     EXPECT_EQ(lines[3].substr(lines[3].size() - local.size()), local) << lines[3];
+
+    // The same point through PROJ's cct, independent of the datum library:
+    // WGS-84 Earth-centred, shift, Krassovsky geodetic, Gauss grid.
+    int status = 0;
+    const std::string out = kvtest::RunCommand(
+        "echo '114.3 30.5 40' | cct -d 4 +proj=pipeline +step +proj=cart +ellps=WGS84 "
+        "+step +proj=helmert +x=15.8 +y=-154.4 +z=-82.3 +step +inv +proj=cart +a=6378245 +rf=298.3 "
+        "+step +proj=tmerc +lon_0=114 +x_0=500000 +a=6378245 +rf=298.3 2>&1",
+        &status);
+    double east = 0, north = 0, height = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &east, &north, &height), 3) << out;
+    double x = 0, y = 0, h = 0;
+    const size_t last = lines[3].rfind(",\tG1,\t");
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_EQ(std::sscanf(lines[3].c_str() + last, ",\tG1,\t%*[^,],\t%*[^,],\t%*[^,],\t%lf,\t%lf,\t%lf", &x, &y, &h), 3)
+        << lines[3];
+    EXPECT_NEAR(x, north, 1e-3);
+    EXPECT_NEAR(y, east, 1e-3);
+    EXPECT_NEAR(h, height, 1e-3);
 }
 
 TEST(PointCheckReport, FileNameAndFailures) {
