@@ -146,6 +146,51 @@ void BM_SqliteReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Replacing and removing single points in a library of n points, each in
+// its own transaction as the survey screens do. The library's own part is
+// O(1) on average; what grows with n is measured here as a whole, database
+// included.
+void BM_ReplaceAndRemove(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kOps = 200;
+    for (auto _ : state) {
+        ScratchFolder folder("job.rpb");
+        CJobDatabase db;
+        db.DataBase_Open(CString::FromUtf8(folder.path()));
+        CJobDatabase::DataBase_Creat_Tables();
+        IPointRowStore* old = kvInstallJobDbRowStore(true);
+        {
+            CGPSPoints lib;
+            CPointArray point;
+            point.m_GPSPoint.XYHSet(XYH(3'400'000.0, 500'000.0, 12.5));
+            CJobDatabase::m_bTransaction = 0;
+            g_JobDb.begin();
+            for (int i = 0; i < n; ++i) {
+                point.m_strName = Name(i);
+                lib.bAddOnePt(point, nullptr, FALSE);
+            }
+            g_JobDb.commit();
+            CJobDatabase::m_bTransaction = 1;
+
+            const int step = n / kOps;
+            const auto t0 = Clock::now();
+            for (int k = 0; k < kOps; ++k) {
+                point.m_strName = Name(k * step);
+                point.m_GPSPoint.XYHSet(XYH(1, 2, 3));
+                lib.bAddOnePt(point, nullptr, FALSE);  // replaces
+            }
+            const auto t1 = Clock::now();
+            for (int k = 0; k < kOps; ++k) lib.bRemoveOnePoint(Name(k * step + 1), CString());
+            const auto t2 = Clock::now();
+            state.SetIterationTime(Seconds(t0, t2));
+            state.counters["replace_us"] = 1e6 * Seconds(t0, t1) / kOps;
+            state.counters["remove_us"] = 1e6 * Seconds(t1, t2) / kOps;
+        }
+        kvSetPointRowStore(old);
+        CJobDatabase::DataBase_Close();
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10'000, 100'000, 1'000'000}) b->Arg(n);
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -153,6 +198,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_AddThenFind)->Apply(Sizes);
 BENCHMARK(BM_SqliteReference)->Apply(Sizes);
+BENCHMARK(BM_ReplaceAndRemove)->Arg(10'000)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

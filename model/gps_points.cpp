@@ -89,7 +89,14 @@ BOOL CGPSPoints::bAddToGroup(int group, const CPointArray& point, BOOL always) {
         // A record of the same name in this group, shown or hidden, is replaced.
         const Hit hit = FindFirst(point.m_strName, CString(), false, group);
         if (hit.point) {
+            // The row to replace is exactly the existing record's: with its
+            // row number in the replacement the table deletes that row alone
+            // (by key), not every row of the name in the group, which would
+            // also take the rows of same-named records added with `always`
+            // and cost a scan of the whole table.
             CPointArray replacement(point);
+            if (replacement.nGetDbIndex() == 0 && hit.point->nGetDbIndex() != 0)
+                replacement.vSetDbIndex(hit.point->nGetDbIndex());
             if (g->DB_Gps_ReplacePt(group, &replacement, hit.point)) {
                 if (m_pUndo)
                     m_pUndo->push_back(Undo{Undo::kReplace, group, hit.point, std::make_unique<CPointArray>(*hit.point)});

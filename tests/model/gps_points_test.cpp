@@ -216,6 +216,16 @@ TEST_F(PointsDb, SameNameReplacesUnlessAlways)
     ASSERT_TRUE(lib.bXYHGet(xyh, CString(L"P1"), CString()));
     EXPECT_EQ(xyh, XYH(2, 2, 2));
     EXPECT_EQ(PointRows(), 3);
+
+    // Replacing the first of two records of exactly the same name replaces
+    // its row only: the table keeps a row for each record in memory.
+    lib.bAddOnePt(GridPoint(L"Q", 1, 0, 0), nullptr, FALSE);
+    lib.bAddOnePt(GridPoint(L"Q", 2, 0, 0), nullptr, TRUE);
+    lib.bAddOnePt(GridPoint(L"q", 3, 0, 0), nullptr, FALSE);
+    EXPECT_EQ(lib.GetGroup(0)->GetSize(), 5);
+    EXPECT_EQ(RowNames(1), (std::vector<std::string>{"P1", "h", "p1", "Q", "q"}));
+    ASSERT_TRUE(lib.bXYHGet(xyh, CString(L"Q"), CString()));
+    EXPECT_EQ(xyh.x, 3);
 }
 
 // ---------------------------------------------------------------- look-ups
