@@ -339,3 +339,25 @@ TEST_F(RowTest, LongTextsAreCutBetweenCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row's value text, as a spliced statement would carry it between its
+// outer quotes: quotes doubled, values joined by "', '".
+TEST(RowText, ValueTextsAreQuoteDoubledAndJoined) {
+    CPointArray p;
+    p.m_strName = L"O'Brien";
+    p.m_strCode = L"it's";
+    std::string text;
+    CJobDatabase::DataBase_Get_CPointArray(text, &p);
+    EXPECT_EQ(text.rfind("O''Brien', 'it''s', '4', '0.0', '0.0', '0.0', '2', '0', '0', '0', '0.0', '0.0', '0.0', "
+                         "'0', '0', '0.0', '0', '0.0', '", 0),
+              0u)
+        << text;
+    std::string quality;
+    p.m_GPSPoint.vSetPDOP(2.5f);
+    CJobDatabase::DataBase_Get_CGPSPoint(quality, &p);
+    EXPECT_EQ(quality, "34', '0', '0', '0', '0.0', '0.0', '0.0', '0', '0', '2.5', '0', '0.0");
+}
+
+}  // namespace
