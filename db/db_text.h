@@ -25,6 +25,10 @@ void vAssignText(std::string& out, const CString& text);
 // A text read from the database (null reads as empty).
 CString strFromDb(const char* text);
 
+// The schema version in the first row of the version table (0 when there is
+// no row or the text is empty or NULL).
+double dReadDbVersion();
+
 // Writes one failure line to the log at level 1.
 void vLogFailure(const wchar_t* format, const wchar_t* message);
 

@@ -42,12 +42,6 @@ void vAppendJoined(std::string& text, const std::string* values, size_t count) {
     }
 }
 
-double dReadVersionText() {
-    CppSQLite3ResultSet rs = g_JobDb.executeQuery("select Db_Vsr_Num from Table_Db_Version");
-    if (rs.atEnd()) return 0.0;
-    return std::atof(rs.stringField(0, ""));
-}
-
 // Reads every row of a point-row query into new records.
 template <class Sink>
 void vReadPointRows(const char* sql, PointTable table, double version, Sink sink) {
@@ -196,7 +190,7 @@ bool CJobDatabase::DataBase_Import_Point_Recycle() {
 
 bool CJobDatabase::DataBase_Import_Tables() {
     if (DataBase_Import_Version()) DataBase_Record_Version();
-    m_dDbVersion = dReadVersionText();
+    m_dDbVersion = kvdb::dReadDbVersion();
     if (m_dDbVersion < 1.06) return false;
     // Every table is read before the document changes: a damaged one fails
     // the import with the document as it was.

@@ -114,14 +114,13 @@ bool bInTransaction(const wchar_t* logFormat, Body body) {
     }
 }
 
-// Reads the version text of the first row of the version table.
-double dReadVersion() {
+}  // namespace
+
+double kvdb::dReadDbVersion() {
     CppSQLite3ResultSet rs = g_JobDb.executeQuery("select Db_Vsr_Num from Table_Db_Version");
     if (rs.atEnd()) return 0.0;
     return std::atof(rs.stringField(0, ""));
 }
-
-}  // namespace
 
 CString CJobDatabase::strDataBasePath(const CString& jobPath) {
     const int slash = std::max(jobPath.ReverseFind(L'\\'), jobPath.ReverseFind(L'/'));
@@ -205,7 +204,7 @@ bool CJobDatabase::DataBase_Clear() {
 
 bool CJobDatabase::DataBase_Import_Version() {
     m_dDbVersion = 0.0;
-    m_dDbVersion = dReadVersion();
+    m_dDbVersion = kvdb::dReadDbVersion();
     const double v = m_dDbVersion;
     for (const Upgrade& u : kUpgrades) {
         if (v < u.below) g_JobDb.executeUpdate((std::string("alter table ") + u.table + u.clause).c_str());
