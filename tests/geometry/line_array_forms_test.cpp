@@ -302,3 +302,38 @@ TEST(LineArchive, TypeOneWithoutEndRecordStaysLoadable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineArchive, ObjectsTravelWithTheirClassRecords) {
+    CLineArray line = SampleAngleLength();
+    CLines lines;
+    lines.bAddOneLine(&line);
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        ar << &line << &lines;
+        ar.Close();
+    }
+    mem.SeekToBegin();
+    CArchive ar(&mem, CArchive::load);
+    CLineArray* lineBack = nullptr;
+    CLines* linesBack = nullptr;
+    ar >> lineBack >> linesBack;
+    std::unique_ptr<CLineArray> ownLine(lineBack);
+    std::unique_ptr<CLines> ownLines(linesBack);
+    ASSERT_NE(lineBack, nullptr);
+    ASSERT_NE(linesBack, nullptr);
+    EXPECT_EQ(lineBack->m_strName, L"AL-7");
+    EXPECT_EQ(lineBack->pGetAngLenPar()->dAzimuth, line.pGetAngLenPar()->dAzimuth);
+    ASSERT_EQ(linesBack->GetSize(), 1);
+    EXPECT_EQ(linesBack->GetAt(0)->m_strCode, L"slope");
+    for (const char* name : {"CLineArray", "CLines", "CQuakLine"}) {
+        std::unique_ptr<CObject> obj(CRuntimeClass::CreateObject(name));
+        ASSERT_NE(obj, nullptr) << name;
+        EXPECT_STREQ(obj->GetRuntimeClass()->m_lpszClassName, name);
+    }
+    EXPECT_TRUE(RUNTIME_CLASS(CQuakLine)->IsDerivedFrom(RUNTIME_CLASS(CLineArray)));
+}
+
+}  // namespace
