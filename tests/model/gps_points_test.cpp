@@ -463,6 +463,10 @@ TEST_F(PointsDb, RemoveRestoreAndClearTheRecycleBin)
     EXPECT_EQ(lib.pGetRecycled(recycleIndex)->m_strName, CString(L"A"));
     EXPECT_EQ(RowNames(1), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(RecycleRows(), 1);
+    EXPECT_EQ(lib.Db_GetRecyclePt_Count(), 1);
+    EXPECT_EQ(lib.Db_GetPtsRecycle_BaseNum(recycleIndex), 1);
+    EXPECT_FALSE(lib.Db_bExistPoint(CString(L"A")));
+    EXPECT_TRUE(lib.Db_bExistPoint(CString(L"B")));
     // Later records moved down; the index still finds them.
     XYH xyh;
     ASSERT_TRUE(lib.bXYHGet(xyh, CString(L"C"), CString()));

@@ -145,6 +145,12 @@ TEST_F(StakeDb, DatabaseOnlyAdd)
     EXPECT_TRUE(lib.bAddOneStakePt_New(&q));
     EXPECT_EQ(Rows(), (std::vector<Row>{{"P", 2, 1}}));
     EXPECT_FALSE(lib.bAddOneStakePt_New(nullptr));
+    // The other table operations of the library.
+    EXPECT_TRUE(lib.Db_RemoveOneStakePt_Name(CString(L"P")));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(lib.RunexecDML("delete from Table_StakePoints"), 0);
+    EXPECT_FALSE(lib.Db_RemoveOneStakePt(nullptr));
+    EXPECT_TRUE(lib.bAddOneStakePt_New(&q));
     // A refused delete adds no second row.
     Refuse("before delete on Table_StakePoints");
     EXPECT_FALSE(lib.bAddOneStakePt_New(&q));
