@@ -280,7 +280,8 @@ TEST(AntType, EqualityAndCopy) {
     EXPECT_TRUE(a != b);
     b = a;
     EXPECT_TRUE(a == b);
-    a = a;  // self-assignment keeps the record
+    const auto& same = a;
+    a = same;  // self-assignment keeps the record
     EXPECT_TRUE(a == b);
     // Created by name, as archives of objects do.
     CObject* made = CRuntimeClass::CreateObject("CAntType");

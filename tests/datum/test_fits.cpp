@@ -94,6 +94,7 @@ TEST(Fits, DegeneratePlaneSetsGiveDefinedResults) {
             EXPECT_NEAR(ox + tx, gx / n, 1e-9);
             EXPECT_NEAR(oy + ty, gy / n, 1e-9);
             EXPECT_NEAR(ox, sx / n, 1e-9);
+            EXPECT_NEAR(oy, sy / n, 1e-9);
         } else {
             EXPECT_EQ(ca, -1);  // results untouched
         }

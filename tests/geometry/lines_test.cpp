@@ -420,7 +420,7 @@ TEST(LineExchangeFile, SkipsMalformedSentences) {
     }
     EXPECT_NEAR(lines.pGetLine(L"G2")->pGetAngLenPar()->dAzimuth, std::numbers::pi / 4, 1e-12);
 
-    // The spec'd mix: one good type-1, one type-2 and a five-field line.
+    // The described mix: one good type-1, one type-2 and a five-field line.
     kvtest::WriteFileBytes(dir.native("three.txt"), good1 + good2 + "@a,b,c,d,e\r\n");
     CLines three;
     EXPECT_TRUE(three.bImportLine(dir.file(L"three.txt")));

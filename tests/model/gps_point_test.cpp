@@ -148,7 +148,8 @@ TEST(GPSPoint, AssignmentCopiesOnlyAnnouncedBlocksAndKeepsTheRest) {
     CGPSPoint copy(FullPoint());
     CGPSPoint full = FullPoint();
     ExpectSameStoredForm(copy, full);
-    copy = copy;  // self-assignment keeps everything
+    const auto& same = copy;
+    copy = same;  // self-assignment keeps everything
     ExpectSameStoredForm(copy, full);
 }
 

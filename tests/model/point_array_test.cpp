@@ -427,7 +427,8 @@ TEST_F(OneGPSPoint, CopiesOfAnOwningHandleOwnTheirOwnObjects) {
     EXPECT_EQ(owner.pGetRefPt(), nullptr);
     XYH xyh;
     EXPECT_TRUE(copy.bXYHGet(xyh));
-    copy = copy;
+    const auto& same = copy;
+    copy = same;
     EXPECT_TRUE(copy.bOwns());
     copy.vOwnCopies(*copy.pGetRefPt(), *copy.pGetPointArray());  // copies of its own objects
     EXPECT_EQ(copy.pGetPointArray()->m_strName, L"G");

@@ -71,6 +71,24 @@ std::string systemSummary(CRTKDoc& doc) {
     return out.str();
 }
 
+// One listed point: name, code, then grid x y h or WGS 84 latitude, longitude, height.
+void printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
+    double a, b, c;
+    if (wgs84) {
+        BLH v = p.m_GPSPoint.BLH84Get();
+        a = v.B / kDeg;
+        b = v.L / kDeg;
+        c = v.H;
+    } else {
+        XYH v = p.m_GPSPoint.XYHGet();
+        a = v.x;
+        b = v.y;
+        c = v.h;
+    }
+    std::printf(wgs84 ? "%s\t%s\t%.11f\t%.11f\t%.4f%s\n" : "%s\t%s\t%.4f\t%.4f\t%.4f%s\n", p.m_strName.ToUtf8().c_str(),
+                p.m_strCode.ToUtf8().c_str(), a, b, c, suffix);
+}
+
 }  // namespace
 
 int RunNew(const Args& args) {
@@ -209,30 +227,14 @@ int RunList(const Args& args) {
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
             CPointArray* p = group->GetAt(i);
             if (!p || !p->bShowPoint()) continue;
-            if (wgs84) {
-                BLH b = p->m_GPSPoint.BLH84Get();
-                std::printf("%s\t%s\t%.11f\t%.11f\t%.4f\n", p->m_strName.ToUtf8().c_str(),
-                            p->m_strCode.ToUtf8().c_str(), b.B / kDeg, b.L / kDeg, b.H);
-            } else {
-                XYH v = p->m_GPSPoint.XYHGet();
-                std::printf("%s\t%s\t%.4f\t%.4f\t%.4f\n", p->m_strName.ToUtf8().c_str(),
-                            p->m_strCode.ToUtf8().c_str(), v.x, v.y, v.h);
-            }
+            printPointRow(*p, wgs84, "");
         }
         SetShiftPar(previous);
     }
     for (int i = 0; i < doc->m_pStakePoints->GetSize(); ++i) {
         CPointArray* p = doc->m_pStakePoints->pGetStakePt(i);
         if (!p) continue;
-        if (wgs84) {
-            BLH b = p->m_GPSPoint.BLH84Get();
-            std::printf("%s\t%s\t%.11f\t%.11f\t%.4f\tstake\n", p->m_strName.ToUtf8().c_str(),
-                        p->m_strCode.ToUtf8().c_str(), b.B / kDeg, b.L / kDeg, b.H);
-        } else {
-            XYH v = p->m_GPSPoint.XYHGet();
-            std::printf("%s\t%s\t%.4f\t%.4f\t%.4f\tstake\n", p->m_strName.ToUtf8().c_str(),
-                        p->m_strCode.ToUtf8().c_str(), v.x, v.y, v.h);
-        }
+        printPointRow(*p, wgs84, "\tstake");
     }
     return 0;
 }
