@@ -238,14 +238,26 @@ int RunDemo(const Args& args) {
     double azimuth = 0, distance = 0, dh = 0;
     if (doc->m_pGPSPoints->bCogoInvCom(L"PT1", doc->m_strLastPtName, &azimuth, &distance, &dh, nullptr, nullptr,
                                        nullptr)) {
-        std::printf("Inverse PT1 -> %s: azimuth %s, horizontal distance %.4f m, height difference %.4f m\n",
+        std::printf("Inverse PT1 -> %s: azimuth %s (d.mmss), horizontal distance %.4f m, height difference %.4f m\n",
                     doc->m_strLastPtName.ToUtf8().c_str(), strAngleToDMS(azimuth).ToUtf8().c_str(), distance, dh);
     }
-    if (CLineArray* road = doc->m_pLines->pGetLine(L"ROAD-A"); road && first) {
+    if (first) {
         XYH g = first->m_GPSPoint.XYHGet();
-        double st = 0, offset = 0, d = 0;
-        if (road->FS(g.x, g.y, g.h, &st, &offset, &d))
-            std::printf("PT1 against ROAD-A: station %s, offset %.4f m\n", strStationText(st).ToUtf8().c_str(), offset);
+        double distance = 0, st = 0, offset = 0, d = 0;
+        XYH foot;
+        int index = doc->m_pLines->nDistance(g, distance, foot);
+        if (CLineArray* line = index >= 0 ? doc->m_pLines->GetAt(index) : nullptr) {
+            std::printf("Nearest line to PT1: %s, %.4f m away", line->m_strName.ToUtf8().c_str(), distance);
+            if (line->FS(g.x, g.y, g.h, &st, &offset, &d))
+                std::printf(" (station %s, offset %.4f m)", strStationText(st).ToUtf8().c_str(), offset);
+            std::printf("\n");
+        }
+    }
+    if (doc->m_pPointCheck->nGetPairCount() > 0) {
+        double horizontal = 0, vertical = 0;
+        if (doc->m_pPointCheck->bCalErrorNew(0, horizontal, vertical))
+            std::printf("Calibration pair 1: horizontal residual %.4f m, vertical %.4f m (before fitting)\n",
+                        horizontal, vertical);
     }
     std::printf("Next point name: %s\n", doc->strGetNextPtName().ToUtf8().c_str());
     return 0;
