@@ -133,8 +133,17 @@ bool CPointTables::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
         const int n = nScalar("select count(1) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ?", {base});
         if (n <= 0) return false;
         OwnTransaction txn;
-        nRun("delete from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = ? AND Db_GpsPt_BaseNum = ?",
-             {kvdb::strText(point->m_strName), base});
+        // The record's own row goes. Deleting by name would also take the other
+        // records of that name in the group (stored with the always flag), which
+        // stay in memory and would be lost when the job is opened again; the name
+        // is used only for a record that does not know its row.
+        if (point->nGetDbIndex() > 0) {
+            nRun("delete from Table_GpsPtArray_Point_Array where Db_GpsPt_AutoIndex = ? AND Db_GpsPt_BaseNum = ?",
+                 {strNum(point->nGetDbIndex()), base});
+        } else {
+            nRun("delete from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = ? AND Db_GpsPt_BaseNum = ?",
+                 {kvdb::strText(point->m_strName), base});
+        }
         nRun("update Table_GpsPtArray_Base set Db_Base_ptSize = ? where Db_Base_BaseNum = ?", {strNum(n - 1), base});
         nInsert(PointTable::Recycle, base, *point);
         txn.vCommit();

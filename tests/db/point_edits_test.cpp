@@ -67,9 +67,10 @@ TEST_F(EditTest, RemoveMovesRowsToTheRecycleBinAndBack) {
     EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 0);
     EXPECT_EQ(CPointTables::Db_GetRecycleIndex(), 0);
 
-    // Both rows named A go; one recycle row comes; the size is the old count less one.
+    // The record's own row goes (the other row named A stays, as it does in
+    // memory); one recycle row comes; the size is the old count less one.
     ASSERT_TRUE(CPointTables::Db_RemoveOnePoint(0, &a1));
-    EXPECT_EQ(Points(), "3|1|C|3.0\n");
+    EXPECT_EQ(Points(), "2|1|A|2.0\n3|1|C|3.0\n");
     EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 1);
     const int index = CPointTables::Db_GetRecycleIndex();
     EXPECT_EQ(index, 1);
@@ -82,16 +83,21 @@ TEST_F(EditTest, RemoveMovesRowsToTheRecycleBinAndBack) {
     ASSERT_TRUE(CPointTables::Db_RecyclePt_To_GpsAry(index, 2, &restored));
     EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
     EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 0);
+    EXPECT_EQ(Points(), "2|1|A|2.0\n3|1|C|3.0\n4|2|A|1.0\n");
+
+    // A record that does not know its row is removed by name, as before.
+    CPointArray unknownRow = Named(L"A", 2);
+    ASSERT_TRUE(CPointTables::Db_RemoveOnePoint(0, &unknownRow));
     EXPECT_EQ(Points(), "3|1|C|3.0\n4|2|A|1.0\n");
     EXPECT_EQ(restored.nGetDbIndex(), 4);
     EXPECT_FALSE(CPointTables::Db_RecyclePt_To_GpsAry(index, 0, &restored));
 
     ASSERT_TRUE(CPointTables::Db_RemoveOnePoint(0, &c));
     ASSERT_TRUE(CPointTables::Db_RemoveOnePoint(1, &restored));
-    EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 2);
+    EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 3);
     EXPECT_FALSE(CPointTables::Db_RecyclePt_Delete(-1));
     ASSERT_TRUE(CPointTables::Db_RecyclePt_Delete(CPointTables::Db_GetRecycleIndex()));
-    EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 1);
+    EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 2);
     ASSERT_TRUE(CPointTables::Db_RecyclePt_Clear());
     EXPECT_EQ(CPointTables::Db_GetRecyclePt_Count(), 0);
     EXPECT_EQ(LogText(), "");

@@ -279,3 +279,27 @@ TEST(JobDocument, MultiDatumList) {
     EXPECT_EQ(other.MultiDatum_Size(), 0);
     pSetNewDatum(nullptr);
 }
+
+// Points stored twice under one name (the always flag) are separate records:
+// removing one to the recycle bin keeps the other, also after reopening.
+TEST(JobDocument, RemovingOneOfTwoSameNamedPointsKeepsTheOther) {
+    StateGuard guard;
+    kvtest::TempDir dir;
+    CString path = dir.file(L"dup.rpb");
+    {
+        auto doc = NewJob(path);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(GridPoint(L"P", 1, 2, 3), nullptr, TRUE));
+        ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(GridPoint(L"P", 4, 5, 6), nullptr, TRUE));
+        ASSERT_TRUE(doc->m_pGPSPoints->bRemoveOnePoint(L"P", CString()));
+        EXPECT_EQ(doc->m_pGPSPoints->GetSize(FALSE), 1);
+        ASSERT_TRUE(doc->vSaveDocument());
+    }
+    auto doc = Reopen(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_pGPSPoints->GetSize(FALSE), 1);
+    XYH kept;
+    ASSERT_TRUE(doc->m_pGPSPoints->bXYHGet(kept, L"P", CString()));
+    EXPECT_EQ(kept.x, 4.0);
+    EXPECT_EQ(doc->m_pGPSPoints->GetRecycleBin().size(), 1u);
+}
