@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "common/temp_dir.h"
 
@@ -189,4 +191,65 @@ TEST(KvrtkCommand, DemoBuildsAndReopensTheSampleJob) {
         << r.out;
     Result info = RunKvrtk(home, "info '" + home.native("demo/kowloon.rpb") + "'");
     EXPECT_EQ(info.status, 0) << info.err;
+}
+
+// Systems taken from PROJ's database project like PROJ itself: for grids on
+// WGS 84 the whole conversion is the projection, so `cs2cs` is an exact oracle.
+TEST(KvrtkCommand, EpsgSystemsAgreeWithProjToOneMillimetre) {
+    kvtest::TempDir home;
+    const struct {
+        const char* code;
+        std::vector<std::pair<double, double>> latLon;
+    } cases[] = {
+        {"32650", {{30.0, 117.5}, {45.0, 119.0}, {-10.0, 115.0}}},
+        {"3395", {{10.0, 20.0}, {-50.0, -60.0}}},
+        {"3031", {{-75.0, 30.0}, {-80.0, -120.0}}},
+        {"3413", {{75.0, -40.0}, {80.0, 100.0}}},
+        {"5041", {{85.0, 30.0}, {87.0, -100.0}}},
+        {"5042", {{-85.0, 30.0}, {-88.0, 150.0}}},
+        {"6933", {{20.0, 10.0}, {-45.0, -100.0}}},
+        {"4087", {{40.0, 30.0}, {-20.0, -60.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string job = home.native(std::string("e") + c.code + ".rpb");
+        Result made = RunKvrtk(home, "new '" + job + "' --epsg " + c.code);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string input;
+        for (const auto& p : c.latLon) input += std::to_string(p.first) + " " + std::to_string(p.second) + " 0\n";
+        Result ours = RunKvrtk(home, "convert '" + job + "'", input);
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        kvtest::WriteFileBytes(home.native(".cs2cs"), input);
+        std::string theirs =
+            kvtest::RunCommand(std::string("cs2cs -d 6 EPSG:4326 EPSG:") + c.code + " < '" + home.native(".cs2cs") + "'");
+        std::istringstream a(ours.out), b(theirs);
+        for (size_t i = 0; i < c.latLon.size(); ++i) {
+            double x, y, h, e, n, z;
+            ASSERT_TRUE(static_cast<bool>(a >> x >> y >> h));
+            ASSERT_TRUE(static_cast<bool>(b >> e >> n >> z)) << theirs;
+            EXPECT_NEAR(x, n, 1e-3);  // grid x is north
+            EXPECT_NEAR(y, e, 1e-3);
+        }
+    }
+}
+
+// A system with a 7-parameter transformation: the datum library keeps the
+// WGS 84 -> local parameters, PROJ's with their signs reversed, a first-order
+// inverse of PROJ's exact one; they agree to a few millimetres on the grid.
+TEST(KvrtkCommand, EpsgSevenParameterSystemAgreesWithProjToFewMillimetres) {
+    kvtest::TempDir home;
+    std::string job = home.native("hk.rpb");
+    ASSERT_EQ(RunKvrtk(home, "new '" + job + "' --epsg 2326").status, 0);
+    const std::string input = "22.3193 114.1694 52.31\n22.25 114.0 10\n22.5 114.3 200\n";
+    Result ours = RunKvrtk(home, "convert '" + job + "'", input);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    kvtest::WriteFileBytes(home.native(".cs2cs"), input);
+    std::istringstream a(ours.out), b(kvtest::RunCommand("cs2cs -d 6 EPSG:4326 EPSG:2326 < '" + home.native(".cs2cs") + "'"));
+    for (int i = 0; i < 3; ++i) {
+        double x, y, h, n, e, z;
+        ASSERT_TRUE(static_cast<bool>(a >> x >> y >> h));
+        ASSERT_TRUE(static_cast<bool>(b >> n >> e >> z));
+        EXPECT_NEAR(x, n, 5e-3);
+        EXPECT_NEAR(y, e, 5e-3);
+    }
 }

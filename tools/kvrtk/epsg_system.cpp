@@ -188,6 +188,64 @@ bool SystemFromEpsg(int code, CDatumNew& system, EpsgImport& info, std::string& 
             d->nType = 0;
             break;
         }
+        case 9810: {  // Polar Stereographic (variant A): the UPS grids, or true scale at the pole
+            const double lat0 = get(kLatNatural), k0 = get(kScaleNatural, 1.0);
+            const bool pole = std::fabs(std::fabs(lat0) - M_PI / 2) < 1e-12;
+            const bool ups = pole && std::fabs(k0 - 0.994) < 1e-12 && get(kFalseE) == 2000000.0 &&
+                             get(kFalseN) == 2000000.0 && get(kLonNatural) == 0.0 && std::fabs(a - 6378137.0) < 1e-6 &&
+                             std::fabs(invf - 298.257223563) < 1e-9;
+            if (ups) {
+                CDatumBase* d = make(27);
+                d->Hemisphere = lat0 < 0 ? 'S' : 'N';
+                d->dE0 = get(kFalseE);
+                d->dN0 = get(kFalseN);
+                d->dOLat = lat0;
+                break;
+            }
+            if (!pole || std::fabs(k0 - 1.0) > 1e-12) {
+                error = "EPSG:" + codeText + " uses a polar stereographic scale the datum library cannot express";
+                return false;
+            }
+            CDatumBase* d = make(21);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = lat0;  // true scale at the pole
+            d->dOLon = get(kLonNatural);
+            break;
+        }
+        case 9811: {  // New Zealand Map Grid
+            CDatumBase* d = make(18);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatNatural);
+            d->dOLon = get(kLonNatural);
+            break;
+        }
+        case 1028: case 1029: case 9842: case 9835: {
+            // Equidistant cylindrical, and Lambert cylindrical equal area (ellipsoidal)
+            CDatumBase* d = make(method == 9835 ? 6 : 9);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLon = get(kLonNatural);
+            if (method == 9835) {
+                d->dOLat = get(kStdParallel1);
+            } else {
+                d->dParallel = get(kStdParallel1);
+                if (get(kLatNatural) != 0.0) {
+                    error = "EPSG:" + codeText + " has a latitude of origin the datum library cannot express";
+                    return false;
+                }
+            }
+            break;
+        }
+        case 9827: {  // Bonne
+            CDatumBase* d = make(4);
+            d->dE0 = get(kFalseE);
+            d->dN0 = get(kFalseN);
+            d->dOLat = get(kLatNatural);
+            d->dOLon = get(kLonNatural);
+            break;
+        }
         case 9829: {  // Polar Stereographic (variant B)
             CDatumBase* d = make(21);
             d->dE0 = get(kFalseE);
