@@ -15,7 +15,7 @@ public:
     CString() = default;
     CString(const wchar_t* s) : m_str(s ? s : L"") {}
     CString(const wchar_t* s, int n) : m_str(s ? std::wstring(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::wstring()) {}
-    CString(wchar_t ch, int repeat = 1) : m_str(static_cast<size_t>(repeat < 0 ? 0 : repeat), ch) {}
+    explicit CString(wchar_t ch, int repeat = 1) : m_str(static_cast<size_t>(repeat < 0 ? 0 : repeat), ch) {}
     CString(std::wstring s) : m_str(std::move(s)) {}
     CString(std::wstring_view s) : m_str(s) {}
     // Narrow text is taken as UTF-8 (the system code page of this platform).
