@@ -71,6 +71,20 @@ std::string systemSummary(CRTKDoc& doc) {
     return out.str();
 }
 
+// Arguments of the form JOB.rpb [SWITCH]; false on anything else.
+bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bool& on) {
+    for (const auto& a : args) {
+        if (a == name) {
+            on = true;
+        } else if (a.empty() || a[0] == '-' || !path.empty()) {
+            return false;
+        } else {
+            path = a;
+        }
+    }
+    return !path.empty();
+}
+
 // One listed point: name, code, then grid x y h or WGS 84 latitude, longitude, height.
 void printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
     double a, b, c;
@@ -201,21 +215,9 @@ int RunAddPoint(const Args& args) {
 }
 
 int RunList(const Args& args) {
-    const Command& cmd = commandNamed("list");
     std::string path;
     bool wgs84 = false;
-    for (const auto& a : args) {
-        if (a == "--wgs84") {
-            wgs84 = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(cmd);
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            return Usage(cmd);
-        }
-    }
-    if (path.empty()) return Usage(cmd);
+    if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(commandNamed("list"));
     std::string error;
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);
@@ -240,21 +242,9 @@ int RunList(const Args& args) {
 }
 
 int RunConvert(const Args& args) {
-    const Command& cmd = commandNamed("convert");
     std::string path;
     bool inverse = false;
-    for (const auto& a : args) {
-        if (a == "--inverse") {
-            inverse = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(cmd);
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            return Usage(cmd);
-        }
-    }
-    if (path.empty()) return Usage(cmd);
+    if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(commandNamed("convert"));
     std::string error;
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);
