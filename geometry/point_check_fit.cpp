@@ -7,6 +7,7 @@
 // base shift and geoid module when it goes out of scope, also on a throw.
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "kvrtk/geometry/point_check.h"
@@ -97,30 +98,116 @@ bool bHasPositions(const CPointPair& pair) {
     return bFinite({gx, gy, gh, kx, ky, kh});
 }
 
+
+// The guard that makes a system of either form current.
+template <class System>
+using SystemScope = std::conditional_t<std::is_same_v<System, CDatum>, CClassicSystemScope, CNewSystemScope>;
+
+// Plane pairs: the GPS point projected in the check system (no plane
+// adjustment, no height fitting, no base shift) against the known grid point.
+template <class System>
+void vAddFourPairs(const CPointCheck& check, System& checkSystem, CConvert& fit) {
+    for (int i = 0; i < check.nGetPairCount(); ++i) {
+        const CPointPair* pair = check.pGetPointPair(i);
+        if (!pair->bUsedHorizontally() || !bHasPositions(*pair)) continue;
+        const XYH target = pair->m_GridPoint.m_GPSPoint.XYHGet();
+        const XYH source = pair->m_GPSPoint.m_GPSPoint.XYHGetDefPar(checkSystem);
+        fit.vAddFourPair(source.x, source.y, target.x, target.y);
+    }
+}
+
+// Height surface of the result system: the GPS points converted with it (its
+// plane adjustment in force, its height fitting cleared) against the known
+// heights. The surface stays cleared when the fit fails.
+template <class System>
+void vFitHeightSurface(const CPointCheck& check, System& result) {
+    struct Input {
+        XYZ wgs84;
+        double knownHeight;
+    };
+    std::vector<Input> inputs;
+    for (int i = 0; i < check.nGetPairCount(); ++i) {
+        const CPointPair* pair = check.pGetPointPair(i);
+        if (!pair->bUsedVertically() || !bHasPositions(*pair)) continue;
+        inputs.push_back({pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYHGet().h});
+    }
+    result.vClearNihePar();
+    if (inputs.empty()) return;
+    CConvert fit;
+    NIHEDATA surface;
+    BOOL ok = FALSE;
+    {
+        SystemScope<System> scope(result);
+        for (const Input& in : inputs) {
+            XYH converted;
+            if (!bWgs84ToGrid(in.wgs84, [](XYZ& v) { v.bConvert(); }, converted)) continue;
+            fit.vAddNihePoint(converted.x, converted.y, converted.h, in.knownHeight);
+        }
+        ok = fit.nGetNihePoints() > 0 && fit.bCalnihe(surface);
+    }
+    if (ok && bUsableNihe(surface)) result.vSetNihePar(surface);
+}
+
+// Datum shift: with the check system current, the mean difference between the
+// GPS points' WGS-84 Earth-centred positions and the grid points taken back to
+// Earth-centred coordinates of the local datum. Stored as a three-parameter
+// transformation in the result and the check system.
+template <class System>
+void vFitDatumShift(const CPointCheck& check, System& result, System& checkSystem) {
+    CConvert fit;
+    double dx = 0, dy = 0, dz = 0;
+    BOOL ok = FALSE;
+    {
+        SystemScope<System> scope(checkSystem);
+        for (int i = 0; i < check.nGetPairCount(); ++i) {
+            const CPointPair* pair = check.pGetPointPair(i);
+            if (!bHasPositions(*pair)) continue;
+            fit.vAddThreePair(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYZ84Get());
+        }
+        ok = fit.CalThreeParameter(dx, dy, dz);
+    }
+    if (!ok || !bFinite({dx, dy, dz})) return;
+    result.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
+    checkSystem.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
+}
+
+// The GPS point converted with the result system against the known grid
+// point: horizontal distance and height difference; -1.0 marks a direction
+// in which the pair is not used, and both are -1.0 when the pair cannot be
+// converted.
+template <class System>
+int bResidual(const CPointPair* pair, System& result, double& horizontal, double& vertical) {
+    if (!pair) return FALSE;
+    horizontal = vertical = -1.0;
+    if (!bHasPositions(*pair)) return FALSE;
+    const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
+    XYH converted;
+    BOOL ok = FALSE;
+    {
+        SystemScope<System> scope(result);
+        const System& system = result;
+        ok = bWgs84ToGrid(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), [&system](XYZ& v) { v.bConvert(system); },
+                          converted);
+    }
+    if (!ok) return FALSE;
+    horizontal = std::hypot(grid.x - converted.x, grid.y - converted.y);
+    vertical = std::fabs(grid.h - converted.h);
+    const BYTE use = pair->m_uUseType;
+    if (use == CPointPair::kUseNone || use == CPointPair::kUseHorizontal) vertical = -1.0;
+    if (use == CPointPair::kUseNone || use == CPointPair::kUseVertical) horizontal = -1.0;
+    return TRUE;
+}
+
 }  // namespace
 
 // ---- horizontal check ----------------------------------------------------
-//
-// Source: the GPS point projected in the check system (no plane adjustment,
-// no height fitting, no base shift); target: the known grid coordinate.
 
 void CPointCheck::vHorizontalCheck() {
     m_nComputed = 1;
     CConvert fit;
-    const int count = nGetPairCount();
-    for (int i = 0; i < count; ++i) {
-        CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedHorizontally() || !bHasPositions(*pair)) continue;
-        const XYH target = pair->m_GridPoint.m_GPSPoint.XYHGet();
-        const XYH source = pair->m_GPSPoint.m_GPSPoint.XYHGetDefPar(m_CheckDatum);
-        fit.vAddFourPair(source.x, source.y, target.x, target.y);
-    }
-    if (fit.nGetFourPairs() == 0) {
-        vStoreFour(m_Datum, FALSE, 0, 0, 0, 0, 0, 1.0);
-        return;
-    }
+    vAddFourPairs(*this, m_CheckDatum, fit);
     double orgx = 0, orgy = 0, tx = 0, ty = 0, ca = 0, ck = 1.0;
-    const BOOL ok = fit.CalFourParameter(orgx, orgy, tx, ty, ca, ck);
+    const BOOL ok = fit.nGetFourPairs() > 0 && fit.CalFourParameter(orgx, orgy, tx, ty, ca, ck);
     vStoreFour(m_Datum, ok, orgx, orgy, tx, ty, ca, ck);
 }
 
@@ -129,203 +216,48 @@ void CPointCheck::vHorizontalCheck() {
 void CPointCheck::vHorizontalCheckNew() {
     m_nComputed = 1;
     CConvert fit;
-    const int count = nGetPairCount();
-    for (int i = 0; i < count; ++i) {
-        CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedHorizontally() || !bHasPositions(*pair)) continue;
-        const XYH target = pair->m_GridPoint.m_GPSPoint.XYHGet();
-        const XYH source = pair->m_GPSPoint.m_GPSPoint.XYHGetDefPar(m_CheckDatumNew);
-        fit.vAddFourPair(source.x, source.y, target.x, target.y);
-    }
-    if (fit.nGetFourPairs() == 0) {
-        vStoreFour(m_DatumNew, FALSE, 0, 0, 0, 0, 0, 1.0);
-        return;
-    }
+    vAddFourPairs(*this, m_CheckDatumNew, fit);
     double orgx = 0, orgy = 0, tx = 0, ty = 0, ca = 0, ck = 1.0;
-    const BOOL ok = m_DatumNew.bWCMethod() ? fit.bCalFourParameterWC(orgx, orgy, tx, ty, ca, ck)
-                                           : fit.CalFourParameter(orgx, orgy, tx, ty, ca, ck);
+    const BOOL ok = fit.nGetFourPairs() > 0 &&
+                    (m_DatumNew.bWCMethod() ? fit.bCalFourParameterWC(orgx, orgy, tx, ty, ca, ck)
+                                            : fit.CalFourParameter(orgx, orgy, tx, ty, ca, ck));
     vStoreFour(m_DatumNew, ok, orgx, orgy, tx, ty, ca, ck);
 }
 
 // ---- vertical check ------------------------------------------------------
-//
-// The GPS points are converted with the result system (its plane adjustment
-// in force, its height fitting cleared); the surface is fitted to the known
-// heights minus the converted ones at the converted positions.
-
-namespace {
-
-struct VerticalInput {
-    XYZ wgs84;
-    double knownHeight;
-};
-
-}  // namespace
 
 void CPointCheck::vVerticalCheck() {
     m_nComputed = 1;
-    std::vector<VerticalInput> inputs;
-    const int count = nGetPairCount();
-    for (int i = 0; i < count; ++i) {
-        CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedVertically() || !bHasPositions(*pair)) continue;
-        inputs.push_back({pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYHGet().h});
-    }
-    m_Datum.vClearNihePar();
-    if (inputs.empty()) return;
-    CConvert fit;
-    NIHEDATA surface;
-    BOOL ok = FALSE;
-    {
-        CClassicSystemScope scope(m_Datum);
-        for (const VerticalInput& in : inputs) {
-            XYH converted;
-            if (!bWgs84ToGrid(in.wgs84, [](XYZ& v) { v.bConvert(); }, converted)) continue;
-            fit.vAddNihePoint(converted.x, converted.y, converted.h, in.knownHeight);
-        }
-        ok = fit.nGetNihePoints() > 0 && fit.bCalnihe(surface);
-    }
-    if (ok && bUsableNihe(surface)) m_Datum.vSetNihePar(surface);
+    vFitHeightSurface(*this, m_Datum);
 }
 
 void CPointCheck::vVerticalCheckNew() {
     m_nComputed = 1;
-    std::vector<VerticalInput> inputs;
-    const int count = nGetPairCount();
-    for (int i = 0; i < count; ++i) {
-        CPointPair* pair = pGetPointPair(i);
-        if (!pair->bUsedVertically() || !bHasPositions(*pair)) continue;
-        inputs.push_back({pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYHGet().h});
-    }
-    m_DatumNew.vClearNihePar();
-    if (inputs.empty()) return;
-    CConvert fit;
-    NIHEDATA surface;
-    BOOL ok = FALSE;
-    {
-        CNewSystemScope scope(m_DatumNew);
-        for (const VerticalInput& in : inputs) {
-            XYH converted;
-            if (!bWgs84ToGrid(in.wgs84, [](XYZ& v) { v.bConvert(); }, converted)) continue;
-            fit.vAddNihePoint(converted.x, converted.y, converted.h, in.knownHeight);
-        }
-        ok = fit.nGetNihePoints() > 0 && fit.bCalnihe(surface);
-    }
-    if (ok && bUsableNihe(surface)) m_DatumNew.vSetNihePar(surface);
+    vFitHeightSurface(*this, m_DatumNew);
 }
 
 // ---- transform check -----------------------------------------------------
 //
-// With the check system current, every pair gives its GPS point's WGS-84
-// Earth-centred position and its grid point taken back to Earth-centred
-// coordinates of the local datum; the mean difference is the datum shift.
 // A result system that already has a datum transformation keeps it.
 
 void CPointCheck::vTransformCheck() {
     if (m_Datum.uSevenPar != 0 || nGetPairCount() == 0) return;
     m_nComputed = 1;
-    CConvert fit;
-    double dx = 0, dy = 0, dz = 0;
-    BOOL ok = FALSE;
-    {
-        CClassicSystemScope scope(m_CheckDatum);
-        const int count = nGetPairCount();
-        for (int i = 0; i < count; ++i) {
-            CPointPair* pair = pGetPointPair(i);
-            if (!bHasPositions(*pair)) continue;
-            fit.vAddThreePair(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYZ84Get());
-        }
-        ok = fit.CalThreeParameter(dx, dy, dz);
-    }
-    if (!ok || !bFinite({dx, dy, dz})) return;
-    m_Datum.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
-    m_CheckDatum.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
+    vFitDatumShift(*this, m_Datum, m_CheckDatum);
 }
 
 void CPointCheck::vTransformCheckNew() {
     if (m_DatumNew.uSevenPar != 0 || nGetPairCount() == 0) return;
     m_nComputed = 1;
-    CConvert fit;
-    double dx = 0, dy = 0, dz = 0;
-    BOOL ok = FALSE;
-    {
-        CNewSystemScope scope(m_CheckDatumNew);
-        const int count = nGetPairCount();
-        for (int i = 0; i < count; ++i) {
-            CPointPair* pair = pGetPointPair(i);
-            if (!bHasPositions(*pair)) continue;
-            fit.vAddThreePair(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), pair->m_GridPoint.m_GPSPoint.XYZ84Get());
-        }
-        ok = fit.CalThreeParameter(dx, dy, dz);
-    }
-    if (!ok || !bFinite({dx, dy, dz})) return;
-    m_DatumNew.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
-    m_CheckDatumNew.vSetSevenPar(1, dx, dy, dz, 0, 0, 0, 0);
+    vFitDatumShift(*this, m_DatumNew, m_CheckDatumNew);
 }
 
 // ---- residuals -----------------------------------------------------------
-//
-// The GPS point converted with the result system against the known grid
-// point: horizontal distance and height difference; -1.0 marks a direction
-// in which the pair is not used.
-
-namespace {
-
-void vResidual(const CPointPair& pair, const XYH& grid, const XYH& converted, double& horizontal,
-               double& vertical) {
-    horizontal = std::hypot(grid.x - converted.x, grid.y - converted.y);
-    vertical = std::fabs(grid.h - converted.h);
-    const BYTE use = pair.m_uUseType;
-    if (use == CPointPair::kUseNone || use == CPointPair::kUseHorizontal) vertical = -1.0;
-    if (use == CPointPair::kUseNone || use == CPointPair::kUseVertical) horizontal = -1.0;
-}
-
-}  // namespace
 
 int CPointCheck::bCalError(int position, double& horizontal, double& vertical) {
-    CPointPair* pair = pGetPointPair(position);
-    if (!pair) return FALSE;
-    if (!bHasPositions(*pair)) {
-        horizontal = vertical = -1.0;
-        return FALSE;
-    }
-    const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
-    XYH converted;
-    BOOL ok = FALSE;
-    {
-        CClassicSystemScope scope(m_Datum);
-        const CDatum& system = m_Datum;
-        ok = bWgs84ToGrid(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), [&system](XYZ& v) { v.bConvert(system); },
-                          converted);
-    }
-    if (!ok) {
-        horizontal = vertical = -1.0;
-        return FALSE;
-    }
-    vResidual(*pair, grid, converted, horizontal, vertical);
-    return TRUE;
+    return bResidual(pGetPointPair(position), m_Datum, horizontal, vertical);
 }
 
 int CPointCheck::bCalErrorNew(int position, double& horizontal, double& vertical) {
-    CPointPair* pair = pGetPointPair(position);
-    if (!pair) return FALSE;
-    if (!bHasPositions(*pair)) {
-        horizontal = vertical = -1.0;
-        return FALSE;
-    }
-    const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
-    XYH converted;
-    BOOL ok = FALSE;
-    {
-        CNewSystemScope scope(m_DatumNew);
-        const CDatumNew& system = m_DatumNew;
-        ok = bWgs84ToGrid(pair->m_GPSPoint.m_GPSPoint.XYZ84Get(), [&system](XYZ& v) { v.bConvert(system); },
-                          converted);
-    }
-    if (!ok) {
-        horizontal = vertical = -1.0;
-        return FALSE;
-    }
-    vResidual(*pair, grid, converted, horizontal, vertical);
-    return TRUE;
+    return bResidual(pGetPointPair(position), m_DatumNew, horizontal, vertical);
 }
