@@ -19,30 +19,6 @@ void Put(std::unique_ptr<T>& block, const T& value) {
     *block = value;
 }
 
-XYH MakeXYH(double x, double y, double h) {
-    XYH v;
-    v.x = x;
-    v.y = y;
-    v.h = h;
-    return v;
-}
-
-BLH MakeBLH(double b, double l, double h) {
-    BLH v;
-    v.B = b;
-    v.L = l;
-    v.H = h;
-    return v;
-}
-
-XYZ MakeXYZ(double x, double y, double z) {
-    XYZ v;
-    v.X = x;
-    v.Y = y;
-    v.Z = z;
-    return v;
-}
-
 // WGS-84 geodetic to WGS-84 Earth-centred.
 XYZ Wgs84Ecef(double b, double l, double h, bool flag) {
     XYZ xyz;
@@ -154,7 +130,7 @@ BYTE CGPSPoint::uSetCodType(BYTE flags) {
 // ---- quality blocks ------------------------------------------------------
 
 void CGPSPoint::vSetError(double dx, double dy, double dh) {
-    Put(m_pPtError, MakeXYH(dx, dy, dh));
+    Put(m_pPtError, XYH(dx, dy, dh));
     m_uCodType |= kHasError;
 }
 
@@ -208,16 +184,16 @@ BOOL CGPSPoint::bGetSatElev(SatElev& satElev) const {
 XYH CGPSPoint::XYHConvert(bool plainWgs84) const {
     switch (uGetCoordType()) {
     case kGrid:
-        return MakeXYH(m_dX, m_dY, m_dH);
+        return XYH(m_dX, m_dY, m_dH);
     case kLocalGeodetic:
-        return GridFromLocalGeodetic(MakeBLH(m_dX, m_dY, m_dH));
+        return GridFromLocalGeodetic(BLH(m_dX, m_dY, m_dH));
     case kWgs84Ecef:
-        return GridFromLocalGeodetic(LocalGeodeticFromWgs84Ecef(MakeXYZ(m_dX, m_dY, m_dH)));
+        return GridFromLocalGeodetic(LocalGeodeticFromWgs84Ecef(XYZ(m_dX, m_dY, m_dH)));
     default: {  // WGS-84 geodetic
         const bool dir = !plainWgs84 && bGetDir() != 0;
         XYZ xyz = Wgs84Ecef(m_dX, m_dY, m_dH, dir);
         const bool converted = xyz.bConvert() != 0;
-        BLH blh = MakeBLH(m_dX, m_dY, m_dH);
+        BLH blh = BLH(m_dX, m_dY, m_dH);
         // On the second path a failed datum step falls back to projecting the
         // WGS-84 coordinates themselves.
         if (!dir || converted) blh = xyz;
@@ -231,11 +207,11 @@ XYH CGPSPoint::XYHGet() const { return XYHConvert(false); }
 BLH CGPSPoint::BLHGet() const {
     switch (uGetCoordType()) {
     case kLocalGeodetic:
-        return MakeBLH(m_dX, m_dY, m_dH);
+        return BLH(m_dX, m_dY, m_dH);
     case kGrid:
-        return LocalGeodeticFromGrid(MakeXYH(m_dX, m_dY, m_dH));
+        return LocalGeodeticFromGrid(XYH(m_dX, m_dY, m_dH));
     case kWgs84Ecef:
-        return LocalGeodeticFromWgs84Ecef(MakeXYZ(m_dX, m_dY, m_dH));
+        return LocalGeodeticFromWgs84Ecef(XYZ(m_dX, m_dY, m_dH));
     default:
         return LocalGeodeticFromWgs84Ecef(Wgs84Ecef(m_dX, m_dY, m_dH, false));
     }
@@ -244,26 +220,26 @@ BLH CGPSPoint::BLHGet() const {
 BLH CGPSPoint::BLH84Get() const {
     switch (uGetCoordType()) {
     case kWgs84Geodetic:
-        return MakeBLH(m_dX, m_dY, m_dH);
+        return BLH(m_dX, m_dY, m_dH);
     case kLocalGeodetic:
-        return Wgs84Geodetic(Wgs84EcefFromLocalGeodetic(MakeBLH(m_dX, m_dY, m_dH)));
+        return Wgs84Geodetic(Wgs84EcefFromLocalGeodetic(BLH(m_dX, m_dY, m_dH)));
     case kGrid:
-        return Wgs84Geodetic(Wgs84EcefFromLocalGeodetic(LocalGeodeticFromGrid(MakeXYH(m_dX, m_dY, m_dH))));
+        return Wgs84Geodetic(Wgs84EcefFromLocalGeodetic(LocalGeodeticFromGrid(XYH(m_dX, m_dY, m_dH))));
     default:
-        return Wgs84Geodetic(MakeXYZ(m_dX, m_dY, m_dH));
+        return Wgs84Geodetic(XYZ(m_dX, m_dY, m_dH));
     }
 }
 
 XYZ CGPSPoint::XYZ84Get() const {
     switch (uGetCoordType()) {
     case kWgs84Ecef:
-        return MakeXYZ(m_dX, m_dY, m_dH);
+        return XYZ(m_dX, m_dY, m_dH);
     case kWgs84Geodetic:
         return Wgs84Ecef(m_dX, m_dY, m_dH, false);
     case kLocalGeodetic:
-        return Wgs84EcefFromLocalGeodetic(MakeBLH(m_dX, m_dY, m_dH));
+        return Wgs84EcefFromLocalGeodetic(BLH(m_dX, m_dY, m_dH));
     default:
-        return Wgs84EcefFromLocalGeodetic(LocalGeodeticFromGrid(MakeXYH(m_dX, m_dY, m_dH)));
+        return Wgs84EcefFromLocalGeodetic(LocalGeodeticFromGrid(XYH(m_dX, m_dY, m_dH)));
     }
 }
 
