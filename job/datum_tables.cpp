@@ -16,10 +16,11 @@
 
 namespace {
 
-// One value of a row. Reals are bound as the double itself: the 20 and 30
-// significant digits of the text form name that same double, and binding it
-// spares SQLite's text-to-real conversion, which can miss the last bit of a
-// long digit string (a protected parameter would then not read back).
+// One value of a row. Reals are bound as the double itself: the 20 (seven
+// transformation parameters: 30) significant digits of the text form name
+// that same double, and binding it spares SQLite's text-to-real conversion,
+// which can miss the last bit of a long digit string (a protected parameter
+// would then not read back).
 struct Value {
     enum Kind { kReal, kInteger, kText } kind;
     double real = 0.0;
@@ -27,8 +28,7 @@ struct Value {
     std::string text;
 };
 
-Value real20(double v) { return Value{Value::kReal, v, 0, {}}; }
-Value real30(double v) { return Value{Value::kReal, v, 0, {}}; }
+Value real(double v) { return Value{Value::kReal, v, 0, {}}; }
 Value integer(long long v) { return Value{Value::kInteger, 0.0, v, {}}; }
 Value text(const CString& s) { return Value{Value::kText, 0.0, 0, kvUtf8Prefix(s, 250)}; }
 Value zero() { return Value{Value::kText, 0.0, 0, "0"}; }
@@ -41,7 +41,7 @@ struct ProjParam {
 };
 
 ProjParam realParam(const char* column, double CDatumBase::*member) {
-    return {column, [member](const CDatumBase& d) { return real20(d.*member); },
+    return {column, [member](const CDatumBase& d) { return real(d.*member); },
             [member](CDatumBase& d, CppSQLite3ResultSet& t, const char* c) { d.*member = t.floatField(c, 0.0); }};
 }
 
@@ -154,13 +154,13 @@ void appendCommonHead(std::vector<Value>& v, CDatumCommon& s) {
     int which = 1;
     for (double* p : sevenParams(s)) {
         double value = s.Encrypt == 2 ? CDatum::Encrypt_Data(*p, which) : *p;
-        v.push_back(real30(value));
+        v.push_back(real(value));
         ++which;
     }
     v.push_back(integer(s.bHorAdj));
-    for (double d : {s.dOrgx, s.dOrgy, s.dTransx, s.dTransy, s.dCa, s.dCk}) v.push_back(real20(d));
+    for (double d : {s.dOrgx, s.dOrgy, s.dTransx, s.dTransy, s.dCa, s.dCk}) v.push_back(real(d));
     v.push_back(integer(s.bVerAdj));
-    for (double d : {s.NiheData.a0, s.NiheData.a1, s.NiheData.a2, s.NiheData.x0, s.NiheData.y0}) v.push_back(real20(d));
+    for (double d : {s.NiheData.a0, s.NiheData.a1, s.NiheData.a2, s.NiheData.x0, s.NiheData.y0}) v.push_back(real(d));
 }
 
 void readCommonHead(CDatumCommon& s, CppSQLite3ResultSet& t, const char* prefix) {
@@ -206,7 +206,7 @@ bool CRTKDoc::DataBase_Record_CurDatum() {
     std::vector<Value> v;
     v.push_back(integer(s.Encrypt));
     v.push_back(text(s.strName));
-    for (double d : {s.dA, s.dF, s.dN0, s.dE0, s.dM, s.dMapHigh}) v.push_back(real20(d));
+    for (double d : {s.dA, s.dF, s.dN0, s.dE0, s.dM, s.dMapHigh}) v.push_back(real(d));
     v.push_back(text(s.strBm));
     v.push_back(text(s.strB0));
     v.push_back(text(s.strL0));
@@ -228,7 +228,7 @@ bool CRTKDoc::DataBase_Record_OneNewDatum(CDatumNew* system) {
     appendCommonHead(v, s);
     v.push_back(integer(s.DatumType));
     v.push_back(text(s.strName));
-    for (double d : {s.dA, s.dF, s.dMapHigh}) v.push_back(real20(d));
+    for (double d : {s.dA, s.dF, s.dMapHigh}) v.push_back(real(d));
     // Projection parameters start at 0 and are set below for the type.
     for (int i = 0; i < 13; ++i) v.push_back(zero());  // dE0 .. dLon2
     v.push_back(zero());                                 // Hemisphere
