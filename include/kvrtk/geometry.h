@@ -135,6 +135,11 @@ public:
     double m_dInterval = 0.0;
     unsigned char m_uAttr = kDefaultAttr;
 
+public:
+    // ---- drawing
+
+    // ---- DXF
+
 private:
     // Start and end as the foot and segment computations take them (type 2:
     // start + the stored length turned by azimuth and elevation).
@@ -200,6 +205,11 @@ public:
     int bImportLine(CString path);
 
     int m_nVersion = 1;
+
+public:
+    // ---- drawing
+
+    // ---- DXF
 
 private:
     // Appends a copy without the name check (bulk readers keep their own name set).

@@ -109,6 +109,14 @@ public:
     bool DataBase_Import_Datum_CurNewDatum();
     bool DataBase_Import_Datum_New_Table();
 
+    // ---- drawing of the job on a map
+
+    // ---- point lists and raw observation file
+
+    // ---- project file, field-book report, KML and DXF
+
+    // ---- stakeout and route support
+
     // ---- owned parts (created by vInitialDoc, deleted by DeleteContents)
     CWorkModeParam* m_pWorkMode = nullptr;
     CGPSPoints* m_pGPSPoints = nullptr;

@@ -50,6 +50,11 @@ public:
     // CRectRange::vModiTheRange for the flag). TRUE when a point was added.
     BOOL bGetDrawRect(int& first, CRectRange* range) const;
 
+public:
+    // ---- drawing
+
+    // ---- DXF
+
 private:
     CMyObArray m_shapes;  // of CDrawShape
 };

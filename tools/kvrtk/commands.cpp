@@ -1,5 +1,6 @@
 #include "tools/kvrtk/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,8 +10,14 @@
 
 namespace kvtool {
 
-const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {
+namespace {
+
+std::vector<Command>& registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+const std::vector<Command> kJobCommands = {
         {"demo", "kvrtk demo [DIR]",
          "Builds a sample job from the data shipped with the program (a projected system with a\n"
          "7-parameter transformation, two base set-ups, measured points with quality values, stake\n"
@@ -41,8 +48,33 @@ const std::vector<Command>& Commands() {
          "--inverse the other way. One line out for each line in; a line that cannot be read gives\n"
          "an error on standard error, an empty output line and exit status 1 at the end.",
          RunConvert},
-    };
+};
+
+}  // namespace
+
+CommandRegistration::CommandRegistration(const Command& command) { registry().push_back(command); }
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = [] {
+        std::vector<Command> all;
+        for (std::size_t i = 0; i < kJobCommands.size(); ++i) {
+            all.push_back(kJobCommands[i]);
+            all.back().order = static_cast<int>(i);
+        }
+        all.insert(all.end(), registry().begin(), registry().end());
+        std::stable_sort(all.begin(), all.end(), [](const Command& a, const Command& b) {
+            return a.order != b.order ? a.order < b.order : std::strcmp(a.name, b.name) < 0;
+        });
+        return all;
+    }();
     return commands;
+}
+
+const Command& CommandNamed(const char* name) {
+    for (const auto& c : Commands()) {
+        if (std::strcmp(name, c.name) == 0) return c;
+    }
+    return Commands().front();
 }
 
 int Fail(const std::string& message) {

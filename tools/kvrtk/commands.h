@@ -13,9 +13,17 @@ struct Command {
     const char* synopsis;
     const char* help;
     int (*run)(const Args& args);
+    int order = 100;  // place in the overview; the job commands come first
 };
 
-const std::vector<Command>& Commands();
+// A command file adds its command to the table with one static registration:
+//   static const CommandRegistration reg({"draw", "kvrtk draw ...", "...", RunDraw, 200});
+struct CommandRegistration {
+    explicit CommandRegistration(const Command& command);
+};
+
+const std::vector<Command>& Commands();  // by order, then by name
+const Command& CommandNamed(const char* name);
 int Dispatch(int argc, char** argv);
 
 // Shared conventions.

@@ -15,6 +15,7 @@
 #include "kvrtk/job.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/demo_steps.h"
 #include "tools/kvrtk/job_access.h"
 
 #ifndef KVRTK_SOURCE_DIR
@@ -84,7 +85,7 @@ void printPoint(const char* label, CPointArray& p) {
 }  // namespace
 
 int RunDemo(const Args& args) {
-    if (args.size() > 1) return Usage(Commands()[0]);
+    if (args.size() > 1) return Usage(CommandNamed("demo"));
     std::string dir;
     if (args.empty()) {
         char tmpl[] = "/tmp/kvrtk-demo-XXXXXX";
@@ -260,6 +261,16 @@ int RunDemo(const Args& args) {
                         horizontal, vertical);
     }
     std::printf("Next point name: %s\n", doc->strGetNextPtName().ToUtf8().c_str());
+
+    // What the other subsystems make of the job.
+    DemoContext context{*doc, job, dir, data, {}};
+    for (const DemoStep& step : DemoSteps()) {
+        if (!step.run(context, error)) return Fail(std::string(step.name) + ": " + error);
+    }
+    if (!context.summary.empty()) {
+        std::printf("Made from the job:\n");
+        for (const auto& line : context.summary) std::printf("  %s\n", line.c_str());
+    }
     return 0;
 }
 

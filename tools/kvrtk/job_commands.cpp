@@ -21,13 +21,6 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-const Command& commandNamed(const char* name) {
-    for (const auto& c : Commands()) {
-        if (std::string(name) == c.name) return c;
-    }
-    return Commands()[0];
-}
-
 bool parseDouble(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -106,7 +99,7 @@ void printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
 }  // namespace
 
 int RunNew(const Args& args) {
-    const Command& cmd = commandNamed("new");
+    const Command& cmd = CommandNamed("new");
     std::string path, epsg, systemName;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--epsg" && i + 1 < args.size()) {
@@ -155,7 +148,7 @@ int RunNew(const Args& args) {
 }
 
 int RunInfo(const Args& args) {
-    if (args.size() != 1) return Usage(commandNamed("info"));
+    if (args.size() != 1) return Usage(CommandNamed("info"));
     std::string error;
     auto doc = OpenJob(args[0], error);
     if (!doc) return Fail(error);
@@ -174,7 +167,7 @@ int RunInfo(const Args& args) {
 }
 
 int RunAddPoint(const Args& args) {
-    const Command& cmd = commandNamed("add-point");
+    const Command& cmd = CommandNamed("add-point");
     std::vector<std::string> pos;
     std::string code;
     bool stake = false;
@@ -217,7 +210,7 @@ int RunAddPoint(const Args& args) {
 int RunList(const Args& args) {
     std::string path;
     bool wgs84 = false;
-    if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(commandNamed("list"));
+    if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(CommandNamed("list"));
     std::string error;
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);
@@ -244,7 +237,7 @@ int RunList(const Args& args) {
 int RunConvert(const Args& args) {
     std::string path;
     bool inverse = false;
-    if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(commandNamed("convert"));
+    if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(CommandNamed("convert"));
     std::string error;
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);

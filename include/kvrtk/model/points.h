@@ -210,6 +210,13 @@ public:
     CMyObArray m_GPSPtArray;  // owned CGPSPointArray groups
     int m_nVersion = 1;
 
+public:
+    // ---- drawing
+
+    // ---- point-list exports
+
+    // ---- DXF and KML
+
 private:
     struct Hit {
         int group = -1;
