@@ -399,6 +399,13 @@ cairo_t* CDC::Detach() {
     return cr;
 }
 
+BOOL CDC::DeleteDC() {
+    if (!m_cr) return FALSE;
+    m_bitmap = nullptr;
+    vBindContext(nullptr, false);
+    return TRUE;
+}
+
 CPen* CDC::SelectObject(CPen* pen) {
     if (!pen || !pen->bIsCreated()) return nullptr;
     CPen* old = m_pen;

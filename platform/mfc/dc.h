@@ -260,6 +260,9 @@ public:
     // Detach or destruction; the host's clip is honoured.
     BOOL Attach(cairo_t* cr);
     cairo_t* Detach();
+    // Lets go of whatever the DC draws on (an attached context or a selected
+    // bitmap); the DC then draws nowhere until it gets a new target.
+    BOOL DeleteDC();
     cairo_t* pGetContext() const { return m_cr; }
     // TRUE when the DC draws anywhere.
     BOOL bIsReady() const { return m_cr ? TRUE : FALSE; }
