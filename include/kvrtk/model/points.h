@@ -82,6 +82,8 @@ private:
 }  // namespace kvrtk
 
 class CDC;
+class CPointListCtrl;
+class CGridListCtrl;
 
 class CGPSPoints : public CObject {
     DECLARE_SERIAL(CGPSPoints)
@@ -226,6 +228,13 @@ public:
     // each; last gets the grid value of the last point drawn. Returns the count drawn.
     int nDrawContPT(CDC* dc, CRectRange* range, RECT* rect, XYH& last);
     enum { kPointSymbolResource = 193 };
+    // Rebuilds a point list: the five columns of the form (0 WGS-84
+    // geodetic, 1 local geodetic, 2 grid, 3 WGS-84 Earth-centred; other
+    // values as 3), east before north when swap is set (form 2), and with
+    // headings one heading row before each group. A point whose group
+    // cannot give it in the form (hidden points too) gets no row.
+    void vUpdatePointListCtrl(CPointListCtrl* list, int form, BOOL swap, BOOL headings);
+    void vUpdateListCtrl(CGridListCtrl* list, int form, BOOL swap, BOOL headings);
 
     // ---- point-list exports
 
