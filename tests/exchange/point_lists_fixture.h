@@ -40,11 +40,16 @@ protected:
         m_doc = jobtest::NewJob(m_dir.file(L"job.rpb"), Gauss117());
         ASSERT_TRUE(m_doc);
         m_points = m_doc->m_pGPSPoints;
+        m_antenna = g_Antenna;
+        g_Antenna.vInit();
+        g_Antenna.strType = L"RTK-A1";
+        g_Antenna.fHeight = 1.8f;
     }
     void TearDown() override {
         EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
         m_doc.reset();
         CJobDatabase::DataBase_Close();
+        g_Antenna = m_antenna;
         nSetLang(m_lang);
         vSetTimeZone(m_zone);
         SetSystem(m_system);
@@ -80,6 +85,26 @@ protected:
         return out;
     }
 
+    // Adds a point to group 0 (or to the group of `station`).
+    CPointArray& Add(const CPointArray& point, CRefPt* station = nullptr) {
+        EXPECT_TRUE(m_points->bAddOnePt(point, station, TRUE));
+        const CGPSPointArray* g = m_points->GetGroup(m_points->GetGroupCount() - 1);
+        if (!station) g = m_points->GetGroup(0);
+        return *g->GetAt(g->GetSize() - 1);
+    }
+    static CPointArray Grid(const wchar_t* name, const wchar_t* code, double x, double y, double h,
+                            BYTE type = CPointArray::kNormalKeyed) {
+        CGPSPoint pos;
+        pos.XYHSet(XYH(x, y, h));
+        return CPointArray(pos, type, name, code);
+    }
+    static CPointArray Wgs84(const wchar_t* name, const wchar_t* code, double latDeg, double lonDeg, double h,
+                             BYTE type = CPointArray::kTopo) {
+        CGPSPoint pos;
+        pos.BLH84Set(BLH(latDeg * kDeg, lonDeg * kDeg, h));
+        return CPointArray(pos, type, name, code);
+    }
+
     kvtest::TempDir m_dir;
     std::unique_ptr<CRTKDoc> m_doc;
     CGPSPoints* m_points = nullptr;
@@ -90,6 +115,7 @@ private:
     SYSTEM_PARAMETERS m_system;
     CDatumNew* m_new = nullptr;
     XYH m_shift;
+    CAntType m_antenna;
 };
 
 }  // namespace exchtest
