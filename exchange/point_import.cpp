@@ -38,6 +38,27 @@ CPointArray GridPointToWgs84(CPointArray point) {
 
 }  // namespace
 
+namespace kvexchange {
+
+namespace {
+ImportProgress& Progress() {
+    static ImportProgress progress;
+    return progress;
+}
+}  // namespace
+
+ImportProgress SetImportProgress(ImportProgress progress) {
+    ImportProgress old = std::move(Progress());
+    Progress() = std::move(progress);
+    return old;
+}
+
+void vReportImportProgress(long long linesRead) {
+    if (Progress()) Progress()(linesRead);
+}
+
+}  // namespace kvexchange
+
 BOOL CGPSPoints::bGetPtFromStr(const CString& line, int format, BOOL toWgs84) {
     CPointArray point = kvexchange::PointFromGridLine(line, format);
     if (toWgs84) point = GridPointToWgs84(point);
@@ -60,11 +81,14 @@ BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, 
     bool ok = true;
     try {
         CString line;
+        long long lines = 0;
         while (ok && file.ReadString(line)) {
             bAddOnePt(make(line), nullptr, always);
             // A refused row has rolled the file's transaction back.
             if (sqlite3_get_autocommit(g_JobDb.handle())) ok = false;
+            if (++lines % 4096 == 0) kvexchange::vReportImportProgress(lines);
         }
+        kvexchange::vReportImportProgress(lines);
         if (ok && g_JobDb.commit() != 0) ok = false;
     } catch (CppSQLite3Exception&) {
         ok = false;

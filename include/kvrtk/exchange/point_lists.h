@@ -22,6 +22,8 @@
 // geodetic and Earth-centred kinds are listed with their line forms beside
 // CGPSPoints' exporters; the helpers here are the texts several exports share.
 #pragma once
+#include <functional>
+
 #include "datum/kvdatum.h"
 #include "kvrtk/model.h"
 #include "mfc/mfc.h"
@@ -55,6 +57,13 @@ double dAngleField(const CString& field);
 CPointArray PointFromGridLine(CString line, int format);
 CPointArray PointFrom84Line(CString line, int format);
 CPointArray PointFromPowerLine(CString line);
+
+// Progress of the file readers: called with the number of lines read so far
+// every few thousand lines and once at the end of a file. The host installs
+// one (a progress bar); returns the one it replaces. Empty by default.
+using ImportProgress = std::function<void(long long linesRead)>;
+ImportProgress SetImportProgress(ImportProgress progress);
+void vReportImportProgress(long long linesRead);
 
 // ---- writing ----------------------------------------------------------------
 
