@@ -206,3 +206,22 @@ TEST_F(ExchangeCommands, WgsAndPowerListsAndHelp) {
         EXPECT_NE(r.out.find("usage: kvrtk"), std::string::npos);
     }
 }
+
+TEST(ExchangeDemo, DemoExportsItsPointLists) {
+    kvtest::TempDir home;
+    const Result r = RunKv(home, "demo '" + home.native("demo") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* label : {"grid list (name,code,N,E,H): ", "measured-point report: ", "raw observation file: "}) {
+        const size_t at = r.out.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        const size_t start = at + std::string(label).size();
+        const std::string path = r.out.substr(start, r.out.find('\n', start) - start);
+        const std::string bytes = kvtest::ReadFileBytes(path);
+        EXPECT_FALSE(bytes.empty()) << path;
+        if (std::string(label).rfind("raw", 0) == 0) {
+            EXPECT_EQ(bytes.rfind("CSVS,VS  V1.0\n", 0), 0u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 3), "END");
+            EXPECT_NE(bytes.find("\nGS,PN"), std::string::npos);
+        }
+    }
+}
