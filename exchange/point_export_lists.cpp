@@ -6,6 +6,7 @@
 #include "base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
+#include "exchange/export_text.h"
 
 namespace {
 
@@ -81,33 +82,39 @@ void CGPSPoints::vExportLocalPTFile(const CString& path, int layout) {
     if (!kvexchange::bIsGridLayout(layout)) return;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return;
+    // Field order and separator of each layout: N, E, H as 'n', 'e', 'h',
+    // name 'p', code 'c'; layout 0 is name, code, E, N, H with the fixed
+    // feature code for a missing one.
+    static const struct {
+        const char* fields;
+        wchar_t separator;
+    } kLayouts[16] = {
+        {"pcenh", L','}, {"pcneh", L','}, {"pcneh", L'\t'}, {"pcenh", L','}, {"pcenh", L'\t'}, {"pneh", L','},
+        {"pneh", L'\t'}, {"penh", L','}, {"penh", L'\t'}, {"nehp", L','}, {"nehp", L'\t'}, {"enhp", L','},
+        {"enhp", L'\t'}, {"", L','}, {"penhc", L'\t'}, {"pnehc", L'\t'},
+    };
+    const auto& form = kLayouts[layout];
+    std::wstring line;
     ForEachGridPoint(*this, [&](CPointArray& point, const XYH& p) {
-        const wchar_t* name = point.m_strName.GetString();
-        const wchar_t* code = point.m_strCode.GetString();
-        switch (layout) {
-        case 0:
-            // Office software reads a missing code as the fixed feature code 132100.
-            if (point.m_strCode.IsEmpty() || point.m_strCode == L"?")
-                Write(file, L"%s,132100,%.03f,%.03f,%.03f\n", name, p.y, p.x, p.h);
-            else
-                Write(file, L"%s,%s,%.03f,%.03f,%.03f\n", name, code, p.y, p.x, p.h);
-            break;
-        case 1: Write(file, L"%s,%s,%.3f,%.3f,%.3f\n", name, code, p.x, p.y, p.h); break;
-        case 2: Write(file, L"%s\t%s\t%.3f\t%.3f\t%.3f\n", name, code, p.x, p.y, p.h); break;
-        case 3: Write(file, L"%s,%s,%.3f,%.3f,%.3f\n", name, code, p.y, p.x, p.h); break;
-        case 4: Write(file, L"%s\t%s\t%.3f\t%.3f\t%.3f\n", name, code, p.y, p.x, p.h); break;
-        case 5: Write(file, L"%s,%.3f,%.3f,%.3f\n", name, p.x, p.y, p.h); break;
-        case 6: Write(file, L"%s\t%.3f\t%.3f\t%.3f\n", name, p.x, p.y, p.h); break;
-        case 7: Write(file, L"%s,%.3f,%.3f,%.3f\n", name, p.y, p.x, p.h); break;
-        case 8: Write(file, L"%s\t%.3f\t%.3f\t%.3f\n", name, p.y, p.x, p.h); break;
-        case 9: Write(file, L"%.3f,%.3f,%.3f,%s\n", p.x, p.y, p.h, name); break;
-        case 10: Write(file, L"%.3f\t%.3f\t%.3f\t%s\n", p.x, p.y, p.h, name); break;
-        case 11: Write(file, L"%.3f,%.3f,%.3f,%s\n", p.y, p.x, p.h, name); break;
-        case 12: Write(file, L"%.3f\t%.3f\t%.3f\t%s\n", p.y, p.x, p.h, name); break;
-        case 14: Write(file, L"%s\t%.3f\t%.3f\t%.3f\t%s\n", name, p.y, p.x, p.h, code); break;
-        case 15: Write(file, L"%s\t%.3f\t%.3f\t%.3f\t%s\n", name, p.x, p.y, p.h, code); break;
-        default: break;
+        line.clear();
+        for (const char* f = form.fields; *f; ++f) {
+            if (f != form.fields) line += form.separator;
+            switch (*f) {
+            case 'p': line += point.m_strName.str(); break;
+            case 'c':
+                // Office software reads a missing code in layout 0 as the fixed feature code 132100.
+                if (layout == 0 && (point.m_strCode.IsEmpty() || point.m_strCode == L"?"))
+                    line += L"132100";
+                else
+                    line += point.m_strCode.str();
+                break;
+            case 'n': kvexchange::vAppendFixed(line, p.x, 3); break;
+            case 'e': kvexchange::vAppendFixed(line, p.y, 3); break;
+            default: kvexchange::vAppendFixed(line, p.h, 3); break;
+            }
         }
+        line += L'\n';
+        file.WriteString(line.c_str());
     });
     file.Close();
 }

@@ -9,6 +9,7 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/support.h"
+#include "exchange/export_text.h"
 
 namespace {
 
@@ -48,47 +49,80 @@ constexpr const wchar_t* kStakeHeader =
 
 // One line of the measured-point report; `sep` joins the fields ("," or ",\t").
 CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbed) {
+    using kvexchange::vAppendFixed;
+    using kvexchange::vAppendInt;
     const CGPSPoint& pos = point.m_GPSPoint;
     const wchar_t* sep = tabbed ? L",\t" : L",";
+    // Appends the value and the separator, or "?" and the separator.
+    std::wstring line;
+    line.reserve(320);
+    auto field = [&](bool present, double value, int decimals) {
+        if (present)
+            vAppendFixed(line, value, decimals);
+        else
+            line += L'?';
+        line += sep;
+    };
     XYH xyh;
     group.bXYHGet(&point, xyh);
-    CString line = point.m_strName;
-    line += sep + point.m_strCode;
-    line += Text(tabbed ? L",\t%.3f,\t%.3f,\t%.3f,\t" : L",%.3f,%.3f,%.3f,", xyh.x, xyh.y, xyh.h);
+    line += point.m_strName.str();
+    line += sep;
+    line += point.m_strCode.str();
+    line += sep;
+    field(true, xyh.x, 3);
+    field(true, xyh.y, 3);
+    field(true, xyh.h, 3);
     double echo = 0;
-    line += point.bGetEchoHeight(echo) ? Text(L"%.3f", echo) + sep : CString(L"?") + sep;
+    field(point.bGetEchoHeight(echo) != FALSE, echo, 3);
     XYH e;
-    if (pos.bGetError(e))
-        line += Text(tabbed ? L"%.3f,\t%.3f,\t%.3f,\t%.3f,\t" : L"%.3f,%.3f,%.3f,%.3f,", e.x, e.y, e.h,
-                     kvexchange::dRms(e));
-    else
-        line += tabbed ? L"?,\t?,\t?,\t?,\t" : L"?,?,?,?,";
+    const bool precision = pos.bGetError(e) != FALSE;
+    field(precision, e.x, 3);
+    field(precision, e.y, 3);
+    field(precision, e.h, 3);
+    field(precision, kvexchange::dRms(e), 3);
     float pdop = 0;
-    line += pos.bGetPDOP(pdop) ? Text(L"%.3f", static_cast<double>(pdop)) + sep : CString(L"?") + sep;
+    field(pos.bGetPDOP(pdop) != FALSE, pdop, 3);
     SatElev sat;
-    if (pos.bGetSatElev(sat))
-        line += Text(tabbed ? L"%d,\t%.1f,\t" : L"%d,%.1f,", static_cast<int>(sat.uSat), static_cast<double>(sat.fElev));
-    else
-        line += tabbed ? L"?,\t?,\t" : L"?,?,";
+    if (pos.bGetSatElev(sat)) {
+        vAppendInt(line, sat.uSat);
+        line += sep;
+        field(true, sat.fElev, 1);
+    } else {
+        field(false, 0, 0);
+        field(false, 0, 0);
+    }
     PointTime time;
-    if (pos.bGetTime(time))
-        line += kvexchange::strListDateTime(time, true) + (tabbed ? L"\t" : L"");
-    else
-        line += CString(L"?") + sep;
+    if (pos.bGetTime(time)) {
+        line += kvexchange::strListDateTime(time, true).str();
+        if (tabbed) line += L'\t';
+    } else {
+        field(false, 0, 0);
+    }
     BLH blh;
     group.bBLH84Get(&point, blh);
-    line += kvexchange::strLatitudeText(blh.B) + sep + kvexchange::strLongitudeText(blh.L) + sep;
-    line += Text(L"%.3f", blh.H) + sep;
+    line += kvexchange::strLatitudeText(blh.B).str();
+    line += sep;
+    line += kvexchange::strLongitudeText(blh.L).str();
+    line += sep;
+    field(true, blh.H, 3);
     XYH base;
     group.bXYHGetBaseError(&point, base);
-    const double slope = std::sqrt(base.x * base.x + base.y * base.y + base.h * base.h);
-    line += Text(tabbed ? L"%.3f,\t%.3f,\t%.3f,\t%.3f" : L"%.3f,%.3f,%.3f,%.3f", base.x, base.y, base.h, slope);
-    line += Text(tabbed ? L",\t%.3f" : L",%.3f", kvexchange::dPointAntennaHeight(point));
-    if (!tabbed)
-        line += Text(L",%d,%d,%.3f", static_cast<int>(pos.GetCount()), pos.nGetPosType(),
-                     static_cast<double>(pos.fGetDiffDelay()));
-    line += L"\n";
-    return line;
+    field(true, base.x, 3);
+    field(true, base.y, 3);
+    field(true, base.h, 3);
+    vAppendFixed(line, std::sqrt(base.x * base.x + base.y * base.y + base.h * base.h), 3);
+    line += sep;
+    vAppendFixed(line, kvexchange::dPointAntennaHeight(point), 3);
+    if (!tabbed) {
+        line += L',';
+        vAppendInt(line, pos.GetCount());
+        line += L',';
+        vAppendInt(line, pos.nGetPosType());
+        line += L',';
+        vAppendFixed(line, pos.fGetDiffDelay(), 3);
+    }
+    line += L'\n';
+    return CString(std::move(line));
 }
 
 // Calls visit(group, point) for every shown record of the library, in order.
