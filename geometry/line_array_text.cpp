@@ -54,9 +54,18 @@ CString strStationText(double station) {
 
 CString strAngleToDMS(double radians) {
     const double g = std::fabs(radians) * 180.0 / kPi;
-    const double d = std::floor(g + 1e-6);
-    const double m = std::floor(std::fabs((g - d) * 60.0) + 1e-6);
-    const double s = std::floor(std::fabs(((g - d) * 60.0 - m) * 60.0) * 100000.0 + 0.5);
+    double d = std::floor(g + 1e-6);
+    double m = std::floor(std::fabs((g - d) * 60.0) + 1e-6);
+    double s = std::floor(std::fabs(((g - d) * 60.0 - m) * 60.0) * 100000.0 + 0.5);
+    if (g < 1e9) {
+        // The angle rounded once to the last digit written (1e-5 arc-seconds)
+        // and then split, so that an angle just below a whole degree or minute
+        // carries into it instead of being written on the wrong side of it.
+        const long long units = std::llround(g * 360000000.0);
+        d = static_cast<double>(units / 360000000);
+        m = static_cast<double>(units % 360000000 / 6000000);
+        s = static_cast<double>(units % 6000000);
+    }
     CString text;
     text.Format(radians < 0 ? L"-%d.%02d%07d" : L"%d.%02d%07d", nTruncate(d), nTruncate(m), nTruncate(s));
     return text;

@@ -118,6 +118,25 @@ public:
     int nDrawContPT(CDC* dc, CRectRange* range, RECT* rect, XYH& last);
 
     // ---- point lists and raw observation file
+    // File names: the name given to bExportPtFile is placed in the job's
+    // folder; the extensions follow kvexchange::strExportExtension and the
+    // ".csv"/".txt" rules below. A file is replaced only once it is complete.
+    // Coordinate kind 2 (grid) in layout 0-15 (13: raw observation file), or
+    // kinds 0, 1, 3 (WGS-84 geodetic, local geodetic, Earth-centred). TRUE;
+    // the path written is left in *written when given.
+    BOOL bExportPtFile(const CString& name, int kind, int layout, CString* written = nullptr);
+    BOOL bExportPtFile84(const CString& path);
+    // ".csv" appended unless the name ends in it; FALSE when nothing was written.
+    BOOL bExportMeaPtFile(const CString& path, CString* written = nullptr);
+    BOOL bExportStakeFile(const CString& path, CString* written = nullptr);
+    // ".txt" appended unless the name ends in it; FALSE when nothing was written.
+    BOOL bExportHydroFile(const CString& path, CString* written = nullptr);
+    BOOL bExportPowerFile(const CString& path);
+    BOOL bExportStakeLinePtFile(const CString& path, CString* written = nullptr);
+    BOOL bExportCheckFile(const CString& path);
+    // Raw observation file: header of the job and its coordinate system, the
+    // point records of the library, "END".
+    void vExportRAWFile(const CString& path);
 
     // ---- project file, field-book report, KML and DXF
 

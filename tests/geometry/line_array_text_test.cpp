@@ -45,6 +45,9 @@ TEST(AngleToDMS, DegreesMinutesAndSevenDigitsOfSeconds) {
         // Just below a whole degree: the 1e-6 guard keeps 29°59'60".
         {29.9999999999 * kDeg, L"30.000000000"},
         {359.5 * kDeg, L"359.300000000"},
+        // A few thousandths of a second below a whole degree or minute stay below it.
+        {89.9999999 * kDeg, L"89.595999964"},
+        {-(12 + 34.9999999 / 60) * kDeg, L"-12.345999999"},
     };
     for (const auto& c : cases) EXPECT_EQ(strAngleToDMS(c.radians), CString(c.text)) << c.radians;
 }

@@ -15,6 +15,7 @@
 // groups, or a record that is no longer where the index left it, and then
 // rebuilds the index by itself.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -237,6 +238,49 @@ public:
     void vUpdateListCtrl(CGridListCtrl* list, int form, BOOL swap, BOOL headings);
 
     // ---- point-list exports
+    // Point lists in (see kvrtk/exchange/point_lists.h for the line formats).
+    // Every line of a file becomes one point added without a reference point
+    // (grid and WGS-84 lists always appended, power-line points replacing a
+    // same-named point of group 0); a blank line is a point with an empty name
+    // at 0, 0, 0 like any other. A file is read in one database transaction:
+    // FALSE when it cannot be opened, or when the database refuses a point, in
+    // which case the library and its tables are left as they were before the
+    // file. toWgs84 stores grid lines as WGS-84 positions through the current
+    // coordinate system.
+    BOOL bGetPtFromFile(const CString& path, int format, BOOL toWgs84);
+    BOOL bGetPtFromStr(const CString& line, int format, BOOL toWgs84);
+    BOOL bGet84PtFromFile(const CString& path, int format);
+    BOOL bGet84PtFromStr(const CString& line, int format);
+    BOOL bGetPowerPtFromFile(const CString& path);
+private:
+    using PointFromLine = std::function<CPointArray(const CString&)>;
+    // Reads the file line by line in one transaction; see the readers above.
+    BOOL bReadPointFile(const CString& path, const PointFromLine& make, BOOL always);
+public:
+
+    // Point lists out. Points are visited group by group in list order; a
+    // point whose requested coordinate form cannot be produced is skipped
+    // unless a report says otherwise. Every file replaces its target only
+    // once it is complete; a file that cannot be written leaves the old one.
+    // Geodetic or Earth-centred list of coordinate kind 0 (WGS-84 geodetic),
+    // 1 (local geodetic), 2 (grid) or 3 (WGS-84 Earth-centred).
+    void vExportPtFile(const CString& path, int kind, const CString& systemName);
+    // Grid list in layout 0-15 (13, the raw file, and unknown layouts write nothing).
+    void vExportLocalPTFile(const CString& path, int layout);
+    // WGS-84 list of the measured points, fields joined by "," or ",\t".
+    void vExport84PtFile(const CString& path, BOOL tab);
+    // Measured-point report (current form, or the older tabbed one). TRUE
+    // when a point was written; with none, no file is written.
+    BOOL bExportMeaPtFile(const CString& path, bool tabbed);
+    // Stake-result report of the staked points; as above.
+    BOOL bExportStakeFile(const CString& path);
+    // Sounding list lines of the shown points into an open file (the job
+    // document writes the header); TRUE when a point was written.
+    BOOL bExportHydroFile(CStdioFileCe& file);
+    // Power-line list of the points coded "POWER" or "DAOHENG".
+    void vExportPowerFile(const CString& path);
+    // Point records of the raw observation file into an open file.
+    void vExportRAWFile(CStdioFileCe& file);
 
     // ---- DXF and KML
 

@@ -1,0 +1,226 @@
+// Reports of the point library: the measured-point report (current and older
+// tabbed form), the stake-result report and the lines of the sounding list.
+// A report with no point to show writes no file at all: the target, when
+// there is one, keeps what it held.
+#include <cmath>
+#include <cstdarg>
+
+#include "base/kvbase.h"
+#include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/model/points.h"
+#include "kvrtk/support.h"
+#include "exchange/export_text.h"
+
+namespace {
+
+CString Text(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CString text;
+    text.FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+const wchar_t* MeasuredHeader(int lang) {
+    switch (lang) {
+    case 1:
+        return L"Name,\tCode,\tX,\tY,\tHeight,\tEchoHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tPDOP,"
+               L"\tSVs,\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna "
+               L"Height, \tSurvey Times, \tPos type, \tDiff delay\n";
+    case 2:
+        return L"點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t衛星數,\t高度角,"
+               L"\t采集時間,\t84緯度,\t84經度,\t84高程,\t到基站北,\t到基站東,\t到基站高,\t到基站斜距,\t天線高,\t測量次數,"
+               L"\t解類型,\t差分延遲\n";
+    default:
+        return L"点名,\t代码,\tX坐标,\tY坐标,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t卫星数,\t高度角,"
+               L"\t采集时间,\t84纬度,\t84经度,\t84高程,\t到基站北,\t到基站东,\t到基站高,\t到基站斜距,\t天线高,\t测量次数,"
+               L"\t解类型,\t差分延迟\n";
+    }
+}
+
+constexpr const wchar_t* kTabbedMeasuredHeader =
+    L"Name,\tCode,\tX,\tY,\tHeight,\tEchoHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tPDOP,\tSVs,"
+    L"\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna Height\n";
+
+constexpr const wchar_t* kStakeHeader =
+    L"Name,\tX,\tY,\tHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tX Offset,\tY Offset,\tHeight "
+    L"offset,\t(Factor)X,\t(Factor)Y,\t(Factor)Height,\tTime,\tAntenna Height\n";
+
+// One line of the measured-point report; `sep` joins the fields ("," or ",\t").
+CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbed) {
+    using kvexchange::vAppendFixed;
+    using kvexchange::vAppendInt;
+    const CGPSPoint& pos = point.m_GPSPoint;
+    const wchar_t* sep = tabbed ? L",\t" : L",";
+    // Appends the value and the separator, or "?" and the separator.
+    std::wstring line;
+    line.reserve(320);
+    auto field = [&](bool present, double value, int decimals) {
+        if (present)
+            vAppendFixed(line, value, decimals);
+        else
+            line += L'?';
+        line += sep;
+    };
+    XYH xyh;
+    group.bXYHGet(&point, xyh);
+    line += point.m_strName.str();
+    line += sep;
+    line += point.m_strCode.str();
+    line += sep;
+    field(true, xyh.x, 3);
+    field(true, xyh.y, 3);
+    field(true, xyh.h, 3);
+    double echo = 0;
+    field(point.bGetEchoHeight(echo) != FALSE, echo, 3);
+    XYH e;
+    const bool precision = pos.bGetError(e) != FALSE;
+    field(precision, e.x, 3);
+    field(precision, e.y, 3);
+    field(precision, e.h, 3);
+    field(precision, kvexchange::dRms(e), 3);
+    float pdop = 0;
+    field(pos.bGetPDOP(pdop) != FALSE, pdop, 3);
+    SatElev sat;
+    if (pos.bGetSatElev(sat)) {
+        vAppendInt(line, sat.uSat);
+        line += sep;
+        field(true, sat.fElev, 1);
+    } else {
+        field(false, 0, 0);
+        field(false, 0, 0);
+    }
+    PointTime time;
+    if (pos.bGetTime(time)) {
+        line += kvexchange::strListDateTime(time, true).str();
+        if (tabbed) line += L'\t';
+    } else {
+        field(false, 0, 0);
+    }
+    BLH blh;
+    group.bBLH84Get(&point, blh);
+    line += kvexchange::strLatitudeText(blh.B).str();
+    line += sep;
+    line += kvexchange::strLongitudeText(blh.L).str();
+    line += sep;
+    field(true, blh.H, 3);
+    XYH base;
+    group.bXYHGetBaseError(&point, base);
+    field(true, base.x, 3);
+    field(true, base.y, 3);
+    field(true, base.h, 3);
+    vAppendFixed(line, std::sqrt(base.x * base.x + base.y * base.y + base.h * base.h), 3);
+    line += sep;
+    vAppendFixed(line, kvexchange::dPointAntennaHeight(point), 3);
+    if (!tabbed) {
+        line += L',';
+        vAppendInt(line, pos.GetCount());
+        line += L',';
+        vAppendInt(line, pos.nGetPosType());
+        line += L',';
+        vAppendFixed(line, pos.fGetDiffDelay(), 3);
+    }
+    line += L'\n';
+    return CString(std::move(line));
+}
+
+// Calls visit(group, point) for every shown record of the library, in order.
+template <class Visit>
+void ForEachShown(const CGPSPoints& library, Visit visit) {
+    for (INT_PTR g = 0; g < library.GetGroupCount(); ++g) {
+        CGPSPointArray* group = library.GetGroup(g);
+        for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {
+            CPointArray* point = group->GetAt(i);
+            if (point && point->bShowPoint()) visit(*group, *point);
+        }
+    }
+}
+
+}  // namespace
+
+BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
+    // Nothing to report: no file is written (and an older report stays).
+    if (!bHasMeaPt()) return FALSE;
+    CStdioFileCe file;
+    if (!file.Open(path, L"wt")) return FALSE;
+    file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader(nGetLang()));
+    ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
+        if (kvexchange::bIsMeasuredType(point.uGetPointype())) file.WriteString(MeasuredLine(group, point, tabbed));
+    });
+    return file.Close();
+}
+
+BOOL CGPSPoints::bExportStakeFile(const CString& path) {
+    // Only staked points whose grid position can be produced are listed.
+    bool any = false;
+    ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
+        XYH xyh;
+        if (!any && point.uGetPointype() == CPointArray::kAsStaked && group.bXYHGet(&point, xyh)) any = true;
+    });
+    if (!any) return FALSE;
+    CStdioFileCe file;
+    if (!file.Open(path, L"wt")) return FALSE;
+    file.WriteString(kStakeHeader);
+    ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
+        XYH xyh;
+        if (point.uGetPointype() != CPointArray::kAsStaked || !group.bXYHGet(&point, xyh)) return;
+        const CGPSPoint& pos = point.m_GPSPoint;
+        CString line = point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", xyh.x, xyh.y, xyh.h);
+        XYH e;
+        if (pos.bGetError(e))
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t%.3f,\t", e.x, e.y, e.h, kvexchange::dRms(e));
+        else
+            line += L"?,\t?\t,?,\t,\t";
+        XYH offset;
+        if (point.bGetError(offset)) {
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", offset.x, offset.y, offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", xyh.x + offset.x, xyh.y + offset.y, xyh.h + offset.h);
+        } else {
+            line += L"?,\t?\t,?,\t?,\t,?\t,?,\t";
+        }
+        PointTime time;
+        line += pos.bGetTime(time) ? kvexchange::strListDateTime(time, false) : CString(L"?");
+        line += Text(L",\t%.3f\n", kvexchange::dPointAntennaHeight(point));
+        file.WriteString(line);
+    });
+    return file.Close();
+}
+
+namespace {
+
+// Degrees, minutes and seconds of an angle as "d-mm-s.sssss"; a southern or
+// western angle carries one minus sign in front instead of one per part.
+CString strHydroAngle(double degrees) {
+    int d = 0, m = 0;
+    double s = 0;
+    vDegreeToDMS(std::fabs(degrees), d, m, s);
+    return Text(degrees < 0 ? L"-%d-%02d-%.5f" : L"%d-%02d-%.5f", d, m, s);
+}
+
+}  // namespace
+
+BOOL CGPSPoints::bExportHydroFile(CStdioFileCe& file) {
+    if (!file.IsWriting()) return FALSE;
+    int number = 0;
+    ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
+        BLH blh;
+        XYH xyh;
+        group.bBLH84Get(&point, blh);
+        group.bXYHGet(&point, xyh);
+        CString line = strHydroAngle(blh.B * 180.0 / 3.14159265358979323846) + L"," +
+                       strHydroAngle(blh.L * 180.0 / 3.14159265358979323846);
+        line += Text(L",%.3f,%.3f,%.3f,%.3f,#%d", blh.H, xyh.x, xyh.y, xyh.h, ++number);
+        PointTime time;
+        if (point.m_GPSPoint.bGetTime(time)) {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+            double second = 0;
+            gps_to_ymdhms(time.usGPSWeek, time.ulMillisecs / 1000.0 + static_cast<double>(lngGetTimeZoneSec()), year,
+                          month, day, hour, minute, second);
+            line += Text(L",%02d-%02d-%2.0f", hour, minute, second);
+        }
+        line += L"\n";
+        file.WriteString(line);
+    });
+    return number > 0 ? TRUE : FALSE;
+}

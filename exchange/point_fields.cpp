@@ -1,0 +1,137 @@
+// Fields of a point-list line: normalising the line, cutting it at its
+// separators and reading numbers and sexagesimal angles.
+#include <cmath>
+#include <cwchar>
+
+#include "kvrtk/exchange/point_lists.h"
+
+namespace kvexchange {
+
+void vNormalizeLine(CString& line) {
+    line.Trim();
+    std::wstring& s = line.str();
+    // Tabs become blanks and each run of blanks shrinks to one, in one pass:
+    // the result is the same as deleting one of two adjacent blanks until no
+    // two stand together.
+    size_t out = 0;
+    bool lastBlank = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        wchar_t c = s[i] == L'\t' ? L' ' : s[i];
+        if (c == L' ' && lastBlank) continue;
+        lastBlank = c == L' ';
+        s[out++] = c;
+    }
+    s.resize(out);
+}
+
+CString strField(const CString& line, int index, wchar_t separator) {
+    const std::wstring& s = line.str();
+    size_t start = 0;
+    for (int n = 0; n < index; ++n) {
+        size_t next = s.find(separator, start);
+        if (next == std::wstring::npos) return CString();
+        start = next + 1;
+    }
+    size_t end = s.find(separator, start);
+    if (end == std::wstring::npos) end = s.size();
+    return CString(std::wstring_view(s).substr(start, end - start));
+}
+
+wchar_t chFormatSeparator(int format) { return format >= 0 && format <= 2 ? L',' : L' '; }
+
+double dNumberField(const CString& field) {
+    const double v = std::wcstod(field.GetString(), nullptr);
+    // NaN and infinities would reach the database as NULL and every later
+    // computation as garbage: they read as "not a number".
+    return std::isfinite(v) ? v : 0.0;
+}
+
+double dAngleField(const CString& field) {
+    double v = dNumberField(field);
+    // The hemisphere letter that the exports write after the digits.
+    CString text(field);
+    text.TrimRight();
+    bool southOrWest = false;
+    if (!text.IsEmpty()) {
+        const wchar_t last = text[text.GetLength() - 1];
+        southOrWest = last == L'S' || last == L's' || last == L'W' || last == L'w';
+    }
+    // The absolute value is split, so that -31.30 is -31°30' and not
+    // -31°29'100": the guard against 29.9999999 minutes only works upwards.
+    const bool negative = v < 0 || southOrWest;
+    v = std::fabs(v);
+    const double d = std::trunc(v);
+    const double m = std::trunc((v - d) * 100.0 + 1e-7);
+    const double s = (v - d) * 10000.0 - m * 100.0;
+    const double radians = (d + m / 60.0 + s / 3600.0) * 3.14159265358979323846 / 180.0;
+    return negative ? -radians : radians;
+}
+
+namespace {
+
+struct Fields {
+    int name = -1, code = -1, x = -1, y = -1, h = -1;
+};
+
+// Field positions of each line format (see the table in point_lists.h).
+Fields FieldsOf(int format) {
+    switch (format) {
+    case 0: case 3: return {0, -1, 1, 2, 3};
+    case 1: case 4: return {0, 1, 2, 3, 4};
+    case 2: case 5: return {3, -1, 0, 1, 2};
+    case 6: return {0, -1, 2, 1, 3};
+    case 7: return {0, 4, 2, 1, 3};
+    default: return {};
+    }
+}
+
+// Name, code and the three coordinate texts of a line.
+struct LineFields {
+    CString name, code = CString(L"?"), x, y, h;
+};
+
+LineFields Split(CString& line, int format) {
+    LineFields out;
+    const Fields f = FieldsOf(format);
+    if (f.name < 0) return out;
+    vNormalizeLine(line);
+    const wchar_t sep = chFormatSeparator(format);
+    out.name = strField(line, f.name, sep);
+    if (f.code >= 0) out.code = strField(line, f.code, sep);
+    out.x = strField(line, f.x, sep);
+    out.y = strField(line, f.y, sep);
+    out.h = strField(line, f.h, sep);
+    return out;
+}
+
+}  // namespace
+
+CPointArray PointFromGridLine(CString line, int format) {
+    const LineFields f = Split(line, format);
+    CPointArray point;
+    point.m_strName = f.name;
+    point.m_strCode = f.code;
+    point.m_GPSPoint.XYHSet(XYH(dNumberField(f.x), dNumberField(f.y), dNumberField(f.h)));
+    return point;
+}
+
+CPointArray PointFrom84Line(CString line, int format) {
+    const LineFields f = Split(line, format);
+    CPointArray point;
+    point.m_strName = f.name;
+    point.m_strCode = f.code;
+    point.m_GPSPoint.BLH84Set(BLH(dAngleField(f.x), dAngleField(f.y), dNumberField(f.h)));
+    return point;
+}
+
+CPointArray PointFromPowerLine(CString line) {
+    vNormalizeLine(line);
+    CPointArray point;
+    point.m_strName = strField(line, 3, L',');
+    point.m_strCode = L"Power";
+    point.m_GPSPoint.XYHSet(XYH(dNumberField(strField(line, 0, L',')), dNumberField(strField(line, 1, L',')),
+                                dNumberField(strField(line, 2, L','))));
+    return point;
+}
+
+}  // namespace kvexchange

@@ -1,0 +1,125 @@
+// Point lists in: grid, WGS-84 and power-line files read into the point
+// library, each file in one database transaction.
+//
+// The points of a file are added one by one through bAddOnePt, which writes
+// each row inside the file's transaction (CJobDatabase::m_bTransaction is 0
+// meanwhile, so the row writes open none of their own). A row the database
+// refuses rolls the whole transaction back; the reader notices that the
+// connection has fallen back to autocommit, stops, and takes the points of
+// this file back out of memory with the library's undo log, so that memory
+// and tables agree again and nothing stored before the file is touched.
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "base/kvbase.h"
+#include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/job.h"
+#include "kvrtk/model/points.h"
+#include "kvrtk/sqlite.h"
+
+namespace {
+
+// Clears the own-transaction flag for the read of one file and sets it back
+// to 1 however the read ends.
+class FileTransactionFlag {
+public:
+    FileTransactionFlag() { CJobDatabase::m_bTransaction = 0; }
+    ~FileTransactionFlag() { CJobDatabase::m_bTransaction = 1; }
+    FileTransactionFlag(const FileTransactionFlag&) = delete;
+    FileTransactionFlag& operator=(const FileTransactionFlag&) = delete;
+};
+
+CPointArray GridPointToWgs84(CPointArray point) {
+    const BLH blh = point.m_GPSPoint.BLH84Get();
+    point.m_GPSPoint.BLH84Set(blh);
+    return point;
+}
+
+}  // namespace
+
+namespace kvexchange {
+
+namespace {
+ImportProgress& Progress() {
+    static ImportProgress progress;
+    return progress;
+}
+}  // namespace
+
+ImportProgress SetImportProgress(ImportProgress progress) {
+    ImportProgress old = std::move(Progress());
+    Progress() = std::move(progress);
+    return old;
+}
+
+void vReportImportProgress(long long linesRead) {
+    if (Progress()) Progress()(linesRead);
+}
+
+}  // namespace kvexchange
+
+BOOL CGPSPoints::bGetPtFromStr(const CString& line, int format, BOOL toWgs84) {
+    CPointArray point = kvexchange::PointFromGridLine(line, format);
+    if (toWgs84) point = GridPointToWgs84(point);
+    bAddOnePt(point, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL CGPSPoints::bGet84PtFromStr(const CString& line, int format) {
+    bAddOnePt(kvexchange::PointFrom84Line(line, format), nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, BOOL always) {
+    CStdioFileCe file;
+    if (!file.Open(path, L"rt")) return FALSE;
+    FileTransactionFlag flag;
+    if (g_JobDb.begin() != 0) return FALSE;
+    std::vector<Undo> log;
+    m_pUndo = &log;
+    bool ok = true;
+    try {
+        CString line;
+        long long lines = 0;
+        while (ok && file.ReadString(line)) {
+            bAddOnePt(make(line), nullptr, always);
+            // A refused row has rolled the file's transaction back.
+            if (sqlite3_get_autocommit(g_JobDb.handle())) ok = false;
+            if (++lines % 4096 == 0) kvexchange::vReportImportProgress(lines);
+        }
+        kvexchange::vReportImportProgress(lines);
+        if (ok && g_JobDb.commit() != 0) ok = false;
+    } catch (CppSQLite3Exception&) {
+        ok = false;
+    } catch (...) {
+        m_pUndo = nullptr;
+        g_JobDb.rollback();
+        vUndo(log);
+        throw;
+    }
+    m_pUndo = nullptr;
+    file.Close();
+    if (!ok) {
+        g_JobDb.rollback();
+        vUndo(log);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CGPSPoints::bGetPtFromFile(const CString& path, int format, BOOL toWgs84) {
+    return bReadPointFile(path, [format, toWgs84](const CString& line) {
+        CPointArray point = kvexchange::PointFromGridLine(line, format);
+        return toWgs84 ? GridPointToWgs84(point) : point;
+    }, TRUE);
+}
+
+BOOL CGPSPoints::bGet84PtFromFile(const CString& path, int format) {
+    return bReadPointFile(path, [format](const CString& line) { return kvexchange::PointFrom84Line(line, format); },
+                          TRUE);
+}
+
+BOOL CGPSPoints::bGetPowerPtFromFile(const CString& path) {
+    return bReadPointFile(path, [](const CString& line) { return kvexchange::PointFromPowerLine(line); }, FALSE);
+}
