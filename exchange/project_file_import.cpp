@@ -56,7 +56,7 @@ BOOL CRTKDoc::bImportPrjFile(const CString& path) {
         if (!SkipLine(file)) return FALSE;  // the end of the file before the mask was met
         const int code = file.ReadInt(&ok);
         if (!ok) return FALSE;
-        sum = static_cast<WORD>(sum + code);
+        sum = static_cast<WORD>(sum + static_cast<unsigned>(code));  // 16-bit sum, as the mask
         switch (code) {
             case kvprj::kJob: {
                 CString description, op, notes;

@@ -312,3 +312,129 @@ TEST_F(ProjectFile, FileCutAtEveryLine) {
         EXPECT_EQ(seen, std::set<std::string>(c.messages.begin(), c.messages.end()));
     }
 }
+
+namespace {
+
+// Lines [from, to) of the section with this title: title, code, content and
+// its empty line.
+std::pair<int, int> SectionRange(const std::vector<std::string>& lines, const std::string& title) {
+    const int from = Find(lines, title);
+    int to = from + 1;
+    while (to < static_cast<int>(lines.size()) && !(lines[to].size() > 2 && lines[to][0] == '[' &&
+                                                    lines[to].back() == ']' && lines[to - 1].empty()))
+        ++to;
+    return {from, to};
+}
+
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& title) {
+    auto [from, to] = SectionRange(lines, title);
+    return std::vector<std::string>(lines.begin() + from, lines.begin() + to);
+}
+
+void Replace(std::vector<std::string>& lines, const std::string& label, const std::string& value) {
+    const int at = Find(lines, label);
+    if (at >= 0) lines[at + 1] = value;
+}
+
+}  // namespace
+
+// Damaged files: a clear FALSE (with the section's message where the
+// section reader fails), no crash or hang, and the job's points and lines as
+// they were before the failing section.
+TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
+    {
+        auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
+        ASSERT_TRUE(doc);
+        doc->m_wSectionMask = 1 + 16 + 32 + 64;
+        ASSERT_TRUE(doc->bExportPrjFile(m_dir.file(L"good.rpt")));
+    }
+    const std::vector<std::string> good = Lines(kvtest::ReadFileBytes(m_dir.native("good.rpt")));
+    const std::vector<std::string> frame(good.begin(), good.begin() + 7);
+    const auto job = Section(good, "[Job parameter]"), datum = Section(good, "[Datum parameter]"),
+               points = Section(good, "[Point array]"), lines = Section(good, "[Line array]");
+    const auto cat = [&](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return Join(out, out.size());
+    };
+    std::string binary = "[Point array]\n32\n";
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) % 256);
+    std::vector<std::string> billionPoints = points, billionLines = lines, longCode = frame;
+    Replace(billionPoints, "Points NO.:", "1000000000");
+    Replace(billionLines, "Line number:", "1000000000");
+    std::vector<std::string> longText = job;
+    Replace(longText, "Description:", std::string(100000, 'D'));
+    std::vector<std::string> badCode = points;
+    badCode[1] = std::string(100000, '9');
+    std::vector<std::string> wordCode = points;
+    wordCode[1] = "thirty-two";
+    std::vector<std::string> allMask = frame;
+    allMask[6] = "1023";
+
+    const struct {
+        const char* name;
+        std::string file;
+        bool result;
+        const char* message;  // "" for none
+        bool pointsRead, linesRead;
+    } cases[] = {
+        {"as written", cat({frame, job, datum, points, lines}), true, "", true, true},
+        {"sections reordered", cat({frame, lines, points, job, datum}), true, "", true, true},
+        {"points section twice", cat({frame, job, datum, points, points, lines}), false, "", true, true},
+        {"mask never met", cat({allMask, job, datum, points, lines}), false, "", true, true},
+        {"lines section missing", cat({frame, job, datum, points}), false, "", true, false},
+        {"binary points section", cat({frame, job, datum}) + binary, false, "Import points failure", false, false},
+        {"a billion points", cat({frame, job, datum, billionPoints, lines}), false, "Import points failure", false,
+         false},
+        {"a billion lines", cat({frame, job, datum, points, billionLines}), false, "Import lines failure", true,
+         false},
+        {"description of 100000 characters", cat({frame, longText, datum, points, lines}), true, "", true, true},
+        {"code of 100000 digits", cat({frame, job, datum, badCode, lines}), false, "", false, false},
+        {"code that is no number", cat({frame, job, datum, wordCode, lines}), false, "", false, false},
+        {"frame only, cut in the mask", Join(frame, 6), false, "", false, false},
+        {"empty file", "", false, "", false, false},
+        {"binary file", binary, false, "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::TempDir dir;
+        auto fresh = jobtest::NewJob(dir.file(L"b.rpb"));
+        ASSERT_TRUE(fresh);
+        // What the job held before: one point and one line of its own.
+        fresh->m_pGPSPoints->bAddOnePt(jobtest::GridPoint(L"OWN", 1.0, 2.0, 3.0), nullptr, TRUE);
+        CLineArray own;
+        own.m_strName = L"OWN-LINE";
+        fresh->m_pLines->bAddOneLine(&own);
+        const int pointsBefore = fresh->m_pGPSPoints->GetSize(FALSE);
+        kvtest::WriteFileBytes(dir.native("bad.rpt"), c.file);
+        kvtest::ClearMessages();
+        EXPECT_EQ(fresh->bImportPrjFile(dir.file(L"bad.rpt")) != FALSE, c.result);
+        if (*c.message) {
+            ASSERT_EQ(kvtest::Messages().size(), 1u);
+            EXPECT_EQ(kvtest::Messages()[0].text.ToUtf8(), c.message);
+        } else {
+            EXPECT_TRUE(kvtest::Messages().empty());
+        }
+        EXPECT_EQ(fresh->m_pGPSPoints->bExistPoint(L"M1") != FALSE, c.pointsRead);
+        if (!c.pointsRead) EXPECT_EQ(fresh->m_pGPSPoints->GetSize(FALSE), pointsBefore);
+        EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"OWN"));
+        EXPECT_EQ(fresh->m_pLines->GetSize(), c.linesRead ? 3 : 1);
+        EXPECT_TRUE(fresh->m_pLines->bExistLine(L"OWN-LINE"));
+    }
+    EXPECT_EQ(kvtest::Messages().size(), 0u);
+}
+
+TEST_F(ProjectFile, MissingInputAndUnwritableOutput) {
+    auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
+    ASSERT_TRUE(doc);
+    kvtest::ClearMessages();
+    EXPECT_FALSE(doc->bImportPrjFile(m_dir.file(L"none.rpt")));
+    EXPECT_TRUE(kvtest::Messages().empty());
+    EXPECT_FALSE(doc->bExportPrjFile(m_dir.file(L"missing/p")));
+    kvtest::WriteFileBytes(m_dir.native("plain"), "x");
+    EXPECT_FALSE(doc->bExportPrjFile(m_dir.file(L"plain/p")));
+    // The final name: ".rpt" added unless the name has it in any letter case.
+    EXPECT_TRUE(doc->bExportPrjFile(m_dir.file(L"p")));
+    EXPECT_TRUE(doc->bExportPrjFile(m_dir.file(L"q.RPT")));
+    EXPECT_EQ(kvtest::RunCommand("cd '" + m_dir.path() + "' && ls *.rpt *.RPT *.tmp* 2>/dev/null"), "p.rpt\nq.RPT\n");
+}
