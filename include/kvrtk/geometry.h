@@ -158,6 +158,11 @@ public:
     void DrawExtendLine(CDC* dc, CRectRange* range, RECT* rect, double station, int flag) const;
 
     // ---- DXF
+    // The line's name as a text of height 0.3 at the start point on the layer
+    // "Map_Text", and one LINE from start to end on "Map" (X = grid east,
+    // Y = grid north, Z = height); a line without an end gets its name only.
+    // Each write result is and-ed into ok.
+    void vExportDxfFile(int& ok, CDxfFileWrite& dxf) const;
 
 private:
     // Start and end as the foot and segment computations take them (type 2:
@@ -235,6 +240,8 @@ public:
     int nGetLine(CRectRange* range, RECT* rect, CPoint tap) const;
 
     // ---- DXF
+    // Every line's vExportDxfFile, in library order.
+    void vExportDxfFile(int& ok, CDxfFileWrite& dxf) const;
 
 private:
     // Appends a copy without the name check (bulk readers keep their own name set).

@@ -139,6 +139,25 @@ public:
     void vExportRAWFile(const CString& path);
 
     // ---- project file, field-book report, KML and DXF
+    // Each export writes its file atomically: a file already there is
+    // replaced only once the new one is complete, and a failed export leaves
+    // no partial file. The final name follows the rule of strDocumentPath
+    // (kvrtk/exchange_documents.h).
+    // Project file: ".rpt" appended unless the name has it; FALSE when the
+    // file cannot be written.
+    BOOL bExportPrjFile(const CString& path);
+    // Reads a project file into the open job, section by section. FALSE when
+    // the file cannot be opened, is too new (with a message), carries the
+    // "Option:" label of another language, or a section cannot be read (with
+    // the section's message); what was read before the failing section stays.
+    BOOL bImportPrjFile(const CString& path);
+    // Field-book report (HTML); FALSE when it cannot be written.
+    BOOL bExport_Html(const CString& path);
+    // Google Earth KML of every point; ".kml" appended unless present.
+    BOOL bExportKmlFile(const CString& path);
+    // DXF drawing of the points, lines and background drawing; ".dxf"
+    // appended unless present.
+    BOOL bExportDxfFile(const CString& path);
 
     // ---- stakeout and route support
 

@@ -11,6 +11,7 @@
 #include "base/draw_shape.h"
 #include "base/draw_shppoint.h"
 #include "base/draw_text.h"
+#include "base/dxffilewrite.h"
 #include "base/myobarray.h"
 #include "base/rectrange.h"
 
@@ -58,6 +59,11 @@ public:
     INT_PTR nHitShape(CDC* dc, CPoint tap, const CRectRange& range) const;
 
     // ---- DXF
+    // Writes every shape into the entities section of `dxf`: names and texts
+    // on the layer "Draw_Text", points, polylines and the entities of
+    // imported drawings on "Draw_Map", at X = grid east, Y = grid north. Each
+    // write result is and-ed into ok.
+    void vExportDxfFile(int& ok, CDxfFileWrite& dxf) const;
 
 private:
     CMyObArray m_shapes;  // of CDrawShape

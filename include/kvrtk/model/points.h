@@ -283,6 +283,11 @@ public:
     void vExportRAWFile(CStdioFileCe& file);
 
     // ---- DXF and KML
+    // For every record with a grid position, in library order: its name as a
+    // text of height 0.3 on the layer "Map_Text" and a POINT on "Map", at
+    // X = grid east, Y = grid north, Z = height. Each write result is and-ed
+    // into ok.
+    void vExportDxfFile(int& ok, CDxfFileWrite& dxf);
 
 private:
     struct Hit {

@@ -1,0 +1,157 @@
+// The field-book report as a browser shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "exchange/document_job_fixture.h"
+#include "kvrtk/report.h"
+
+namespace {
+
+const std::string kOracles = std::string(KVRTK_TEST_DATA) + "/../exchange/oracles/";
+
+// Chromium's own rendering of a local page: the DOM it built, or a screenshot.
+std::string Chromium(const kvtest::TempDir& dir, const std::string& what, const std::string& page) {
+    const std::string profile = dir.native("chromium-profile");
+    return kvtest::RunCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu "
+                              "--disable-background-networking --disable-component-update --disable-sync "
+                              "--no-first-run --user-data-dir='" +
+                              profile + "' " + what + " 'file://" + page + "' 2>/dev/null");
+}
+
+std::string Text(const std::string& html) {
+    return kvtest::RunCommand("/usr/bin/python3 '" + kOracles + "html_text.py' '" + html + "' 2>&1");
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(HtmlReport, ChromiumShowsEveryLabelPointAndValue) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FilledJob(dir);
+    ASSERT_TRUE(doc);
+    const std::string page = dir.native("site.html");
+    ASSERT_TRUE(doc->bExport_Html(CString::FromUtf8(page)));
+    kvtest::WriteFileBytes(dir.native("dom.html"), Chromium(dir, "--dump-dom", page));
+    const std::string text = Text(dir.native("dom.html"));
+    SCOPED_TRACE(text);
+    for (const char* label :
+         {"site外业手簿报告", "作业信息", "作业名：", "创建时间：", "时区：", "坐标系统名称：", "应用软件：",
+          "坐标系统信息", "使用大地水准模型：", "椭球长半轴：", "椭球扁率：", "投影：", "横轴墨卡托", "假北：", "假东：",
+          "纬度原点：", "中央子午线：", "投影面平均纬度：", "使用水平平差：", "北原点(米)：", "东原点(米)：",
+          "北平移量(米)：", "东平移量(米)：", "旋转(弧度)：", "比例因子：", "使用垂直平差：", "北斜坡：", "东斜坡：",
+          "平差常数：", "基准转换类型：", "X轴平移量：", "Y轴平移量：", "Z轴平移量：", "X轴旋转量：", "Y轴旋转量：",
+          "Z轴旋转量：", "使用大地水准面模型：", "GNSS 坐标", "基线", "流动站:", "参考站:", "WGS-84坐标：", "纬度：",
+          "经度：", "高程：", "地方坐标：", "北坐标X：", "东坐标Y：", "高程H：", "天线类型：", "天线高：",
+          "卫星数量：", "精度：", "东标准差：0.012 m", "北标准差：0.011 m", "高程标准差：0.021 m",
+          "平面精度：0.016 m", "高程精度：0.021 m", "与基准站距离：", "DOPs：", "PDOP：1.70000005 m", "属性：",
+          "采集时间：", "Site classic", "UTC+08:00", "无转换", "TOPO"})
+        EXPECT_TRUE(HasLine(text, label)) << label;
+    EXPECT_EQ(text.find("<script>x</script>\nTAGS"), std::string::npos);
+    EXPECT_EQ(text.find(" script"), std::string::npos) << "a point name never becomes an element";
+    // Every surveyed point with its name, latitude, longitude and grid
+    // values; keyed grid points have no block.
+    for (INT_PTR g = 0; g < doc->m_pGPSPoints->GetGroupCount(); ++g) {
+        CGPSPointArray* group = doc->m_pGPSPoints->GetGroup(g);
+        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+            const CPointArray* p = group->GetAt(i);
+            const std::string name = p->m_strName.ToUtf8();
+            const bool surveyed = p->uDataGetPtType() == CPointArray::kTopo;
+            EXPECT_EQ(HasLine(text, name), surveyed) << name;
+            if (!surveyed) continue;
+            BLH blh;
+            XYH xyh;
+            ASSERT_TRUE(group->bBLH84Get(p, blh));
+            ASSERT_TRUE(group->bXYHGet(p, xyh));
+            for (const CString& value : {CHtmlReport::deg2dms(CHtmlReport::rad2deg(blh.B), 0),
+                                         CHtmlReport::deg2dms(CHtmlReport::rad2deg(blh.L), 1)})
+                EXPECT_TRUE(HasLine(text, value.ToUtf8())) << name << " " << value.ToUtf8();
+            for (double v : {blh.H, xyh.x, xyh.y, xyh.h}) {
+                CString value;
+                value.Format(L"%.8f", v);
+                EXPECT_TRUE(HasLine(text, value.ToUtf8())) << name << " " << value.ToUtf8();
+            }
+        }
+    }
+    EXPECT_TRUE(HasLine(text, "31°30'0.00000\"  N")) << "M1's latitude as an angle text";
+    EXPECT_TRUE(HasLine(text, "70°36'0.00000\"  W"));
+}
+
+TEST(HtmlReport, ScreenshotIsNotBlank) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FilledJob(dir);
+    ASSERT_TRUE(doc);
+    const std::string page = dir.native("site.html");
+    ASSERT_TRUE(doc->bExport_Html(CString::FromUtf8(page)));
+    const std::string png = dir.native("shot.png");
+    Chromium(dir, "--window-size=800,600 --screenshot='" + png + "'", page);
+    const std::string verdict =
+        kvtest::RunCommand("/usr/bin/python3 '" + kOracles + "png_blank.py' '" + png + "' 2>&1");
+    ASSERT_EQ(verdict.rfind("drawn ", 0), 0u) << verdict;
+    EXPECT_GT(std::stoi(verdict.substr(6)), 2000) << "headings and tables cover part of the page";
+}
+
+TEST(HtmlReport, AngleTexts) {
+    const struct {
+        double degrees;
+        int kind;
+        const char* text;
+    } cases[] = {
+        {31.5, 0, "31°30'0.00000\"  N"},
+        {-33.9, 0, "33°54'0.00000\"  S"},
+        {121.25, 1, "121°15'0.00000\"  E"},
+        {-70.6, 1, "70°36'0.00000\"  W"},
+        {1.0 / 3600.0 * 0.3, 2, "0°00'0.30000\"  +"},
+        {-0.25 / 3600.0, 2, "0°00'0.25000\"  -"},
+        {29.999999999999, 0, "30°00'0.00000\"  N"},  // rounding carries, never 60 seconds
+        {12.0 + 59.0 / 60 + 59.999996 / 3600, 1, "13°00'0.00000\"  E"},
+        {0.0, 0, "0°00'0.00000\"  N"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CHtmlReport::deg2dms(c.degrees, c.kind).ToUtf8(), c.text) << c.degrees;
+    EXPECT_NEAR(CHtmlReport::rad2deg(jobtest::kDeg * 45), 45.0, 1e-12);
+    EXPECT_NEAR(CHtmlReport::deg2rad(180.0), 3.14159265358979323846, 1e-15);
+}
+
+TEST(HtmlReport, EmptyJobAndProtectedSystem) {
+    kvtest::TempDir dir;
+    auto doc = jobtest::NewJob(dir.file(L"empty.rpb"));
+    ASSERT_TRUE(doc);
+    doc->SetTitle(L"empty");
+    doc->m_Datum.Encrypt = 2;
+    doc->m_Datum.uSevenPar = 2;
+    doc->m_Datum.dDx = 12.5;
+    ASSERT_TRUE(doc->bExport_Html(dir.file(L"empty.html")));
+    const std::string html = kvtest::ReadFileBytes(dir.native("empty.html"));
+    EXPECT_EQ(html.rfind("<html><title>empty外业手簿报告.html</title>\t\t<head>\t\t<center>\t\t<h1>empty外业手簿报告</h1>", 0),
+              0u);
+    EXPECT_NE(html.find("GNSS 坐标"), std::string::npos) << "the point header is there";
+    EXPECT_EQ(html.find("基线"), std::string::npos) << "no point block";
+    EXPECT_EQ(html.substr(html.size() - 44), "<hr noshade color=#BFBFBF><br></body></html>");
+    EXPECT_NE(html.find("七参数"), std::string::npos);
+    EXPECT_NE(html.find("<td>X轴平移量：</td><td><font face=arial>-1.00000000</font>"), std::string::npos);
+    EXPECT_NE(html.find("<td>X轴旋转量：</td><td><font face=arial>-1</font>"), std::string::npos);
+    EXPECT_EQ(html.find("12.5"), std::string::npos) << "protected values are not shown";
+}
+
+TEST(HtmlReport, BlocksNeedAnOpenReportAndUnwritableTargetsLeaveNothing) {
+    kvtest::TempDir dir;
+    CHtmlReport report;
+    report.Work_InfoReport({});  // nothing open: nothing happens
+    report.Point_InforReport({});
+    EXPECT_FALSE(report.EndReport());
+    EXPECT_FALSE(report.BeginReport(dir.file(L"missing/r.html").GetString(), L"t", L"d"));
+    {
+        CHtmlReport dropped;
+        ASSERT_TRUE(dropped.BeginReport(dir.file(L"r.html").GetString(), L"t", L"d"));
+        CHtmlReport copy = dropped;
+        EXPECT_FALSE(copy.IsOpen()) << "a copy owns no file";
+    }  // never ended
+    EXPECT_EQ(kvtest::RunCommand("ls -A '" + dir.path() + "'"), "") << "no report and no temporary file";
+
+    auto doc = doctest::FullJob(dir);
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(doc->bExport_Html(dir.file(L"missing/site.html")));
+}

@@ -1,0 +1,66 @@
+// The document functions behind "kvrtk export" and "kvrtk import --project".
+#include <gtest/gtest.h>
+
+#include "exchange/document_job_fixture.h"
+#include "tools/kvrtk/document_exports.cpp"
+
+TEST(DocumentExports, EveryFormatWritesItsFileUnderTheFinalName) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FullJob(dir);
+    ASSERT_TRUE(doc);
+    const struct {
+        const char* format;
+        const char* out;
+        const char* final;
+        const char* start;  // first bytes of the file
+    } cases[] = {
+        {"project", "a", "a.rpt", "site\n"},
+        {"project", "b.RPT", "b.RPT", "site\n"},
+        {"html", "c.html", "c.html", "<html><title>site"},
+        {"html", "d", "d", "<html>"},
+        {"kml", "e", "e.kml", "<?xml"},
+        {"dxf", "f.Dxf", "f.Dxf", "  0\nSECTION\n"},
+    };
+    for (const auto& c : cases) {
+        std::string final, error;
+        EXPECT_EQ(kvtool::ExportDocument(*doc, c.format, dir.native(c.out), final, error),
+                  kvtool::DocumentExport::Written)
+            << c.format << ": " << error;
+        EXPECT_EQ(final, dir.native(c.final));
+        EXPECT_EQ(kvtest::ReadFileBytes(final).rfind(c.start, 0), 0u) << c.final;
+    }
+    std::string final = "unchanged", error;
+    EXPECT_EQ(kvtool::ExportDocument(*doc, "shp", dir.native("g"), final, error),
+              kvtool::DocumentExport::UnknownFormat);
+    EXPECT_EQ(final, "unchanged");
+    EXPECT_EQ(kvtool::ExportDocument(*doc, "kml", dir.native("none/h"), final, error),
+              kvtool::DocumentExport::Failed);
+    EXPECT_EQ(error, "cannot write the KML file " + dir.native("none/h.kml"));
+}
+
+TEST(DocumentExports, ImportGivesOneLineReasons) {
+    kvtest::TempDir dir;
+    {
+        auto doc = doctest::FullJob(dir, L"a.rpb");
+        ASSERT_TRUE(doc);
+        std::string final, error;
+        ASSERT_EQ(kvtool::ExportDocument(*doc, "project", dir.native("p"), final, error),
+                  kvtool::DocumentExport::Written);
+    }
+    std::string text = kvtest::ReadFileBytes(dir.native("p.rpt"));
+    kvtest::WriteFileBytes(dir.native("new.rpt"), text.replace(text.find("3012"), 4, "3013"));
+    auto doc = jobtest::NewJob(dir.file(L"b.rpb"));
+    ASSERT_TRUE(doc);
+    kvtest::ClearMessages();
+    std::string error;
+    EXPECT_TRUE(kvtool::ImportProjectFile(*doc, dir.native("p.rpt"), error)) << error;
+    EXPECT_TRUE(doc->m_pGPSPoints->bExistPoint(L"M1"));
+    EXPECT_FALSE(kvtool::ImportProjectFile(*doc, dir.native("new.rpt"), error));
+    EXPECT_EQ(error, "cannot read the project file " + dir.native("new.rpt") + ": Use the latest software,please");
+    EXPECT_FALSE(kvtool::ImportProjectFile(*doc, dir.native("none.rpt"), error));
+    EXPECT_EQ(error, "no project file " + dir.native("none.rpt"));
+    kvtest::WriteFileBytes(dir.native("text.rpt"), "just\nsome\ntext\n");
+    EXPECT_FALSE(kvtool::ImportProjectFile(*doc, dir.native("text.rpt"), error));
+    EXPECT_NE(error.find("not a project file"), std::string::npos);
+    EXPECT_TRUE(kvtest::Messages().empty()) << "the reasons do not reach the message boxes";
+}
