@@ -184,3 +184,12 @@ public:
     BYTE m_byFlags;          // default 0x36
 };
 #include "kvrtk/stakeout/stake_points.h"
+#include "kvrtk/stakeout/stake_line_par.h"
+#include "kvrtk/stakeout/stake_hor_pt_parment.h"
+#include "kvrtk/stakeout/stake_guidance.h"
+#include "kvrtk/stakeout/stake_pt_chart.h"
+#include "kvrtk/stakeout/stake_line_graph.h"
+#include "kvrtk/stakeout/stake_line_lib_graph.h"
+#include "kvrtk/stakeout/stake_ref_line_graph.h"
+#include "kvrtk/stakeout/stake_graph_option.h"
+#include "kvrtk/stakeout/stake_graph.h"

@@ -1,0 +1,73 @@
+// CStakeLineGraph: the line stakeout window. It sends the surveyor to a design
+// point of one line (CStakeLinePar: the nearest point, a station, a station
+// with offset and height difference, or a station with angle and length),
+// computes distance and azimuth to it and the direction of travel (relative
+// to the line when the view turns with the line), keeps the walked trace
+// while the surveyor moves, and gives the station read-out of the position.
+//
+//   CStakeLineGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   g.m_pLine = line;  g.m_pPar = &par;  g.m_pOption = &doc.m_StakeLineOption;
+//   for (each fix) { g.bProcessGPSPT(grid); show(g.m_dDis, g.m_dAzi, g.m_DesignPt); }
+#pragma once
+#include <memory>
+
+#include "base/rectrange.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/geometry.h"
+#include "kvrtk/stakeout.h"
+#include "kvrtk/stakeout/stake_line_par.h"
+#include "mfc/collections.h"
+#include "mfc/cstring.h"
+#include "mfc/gdi.h"
+
+class CStakeLineGraph {
+public:
+    CStakeLineGraph();
+    virtual ~CStakeLineGraph();
+
+    BOOL Create(const RECT& client);
+    BOOL bIsCreated() const { return m_bCreated; }
+
+    // One position fix (grid); returns the close-range flag after the redraw.
+    // FALSE with nothing but the positions changed when line or parameters
+    // are missing or the line has no direction (no design point exists); a
+    // position that is not finite is ignored.
+    BOOL bProcessGPSPT(XYH pos);
+    virtual void Redraw(int fullRange);
+    // Extent of the line, the design point and the trace (no margin). FALSE
+    // without line or parameters or when the design point cannot be computed;
+    // the view then stays as it was.
+    virtual BOOL bGetAllRange();
+    // Station of the current position's foot on the line, as the station
+    // read-out writes it ("里程:1+234.500"); empty without a position.
+    CString strDisStation(bool afterStart) const;
+    // The station text for a station and the side of the start.
+    static CString strStationReadout(double station, bool afterStart);
+    double dGetRotation() const;
+    double dTargetBearing() const;
+    // TRUE unless the design point lies before the start of the line.
+    bool bDesignAfterStart() const;
+
+    XYH m_DesignPt;                       // the computed target
+    CArray<XYH, const XYH&> m_Trace;      // positions recorded while moving
+    CLineArray* m_pLine = nullptr;        // not owned
+    CStakeLinePar* m_pPar = nullptr;      // not owned
+    CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
+    double m_dDis = 0.0;
+    double m_dAzi = 0.0;
+    double m_dLineAngle = 0.0;
+    BYTE m_byCloseRange = 0;
+    double m_dDirect = 0.0;               // -1.0: no heading
+    BYTE m_byFirstDraw = 1;
+    CRectRange m_SaveRange;
+    BYTE m_byRestore = 0;
+    std::unique_ptr<XYH> m_pCurPt;        // from the first fix
+    std::unique_ptr<XYH> m_pPrePt;        // from the second fix
+
+    CRectRange m_Range;
+    CRect m_rcClient;
+
+protected:
+    const CStakeLineOption& Option() const;
+    BOOL m_bCreated = FALSE;
+};

@@ -1,0 +1,65 @@
+// CStakeLineLibGraph: stakeout onto the nearest point of one line of the job's
+// line library. The line is the one nearest to the first fix, or the one the
+// surveyor taps on the map; the target is always the foot of the
+// perpendicular from the position on that line (on its extension beyond
+// the ends). There is no close-range view.
+//
+// Finding the nearest line looks at every line once, on the first fix only;
+// later fixes cost the same whatever the size of the library.
+//
+//   CStakeLineLibGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   g.m_pLines = doc.m_pLines;  g.m_pOption = &doc.m_StakeLineOption;
+//   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_nLine, g.m_dDis);
+#pragma once
+#include <memory>
+
+#include "base/rectrange.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/geometry.h"
+#include "kvrtk/stakeout.h"
+#include "mfc/collections.h"
+#include "mfc/gdi.h"
+
+class CStakeLineLibGraph {
+public:
+    CStakeLineLibGraph();
+    virtual ~CStakeLineLibGraph();
+
+    BOOL Create(const RECT& client);
+    BOOL bIsCreated() const { return m_bCreated; }
+
+    // One fix; FALSE when no line can be chosen (or the position is not finite).
+    BOOL bProcessGPSPT(XYH pos);
+    virtual void Redraw(int fullRange);
+    // Extent of the whole line library and the trace; FALSE without a library.
+    virtual BOOL bGetAllRange();
+    // A line picked on the map becomes the chosen line (index into the
+    // library; a negative or unknown index keeps the present choice).
+    void vChooseLine(int index);
+    // The chosen line, or null (none chosen, or no longer in the library).
+    CLineArray* pChosenLine() const;
+    double dTargetBearing() const;
+    double dGetRotation() const;
+
+    XYH m_ObjPt;                          // foot on the chosen line
+    CArray<XYH, const XYH&> m_Trace;
+    CLines* m_pLines = nullptr;           // not owned
+    int m_nLine = -1;                     // chosen line; -1 none yet
+    XYH m_StartPt, m_EndPt;               // ends of the chosen line
+    CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
+    CRectRange m_SaveRange;
+    int m_nNewChoice = 0;
+    double m_dDis = 0.0;
+    double m_dAzi = 0.0;
+    double m_dLineAngle = 0.0;
+    double m_dDirect = -1.0;              // -1.0: no heading yet
+    std::unique_ptr<XYH> m_pCurPt;
+    std::unique_ptr<XYH> m_pPrePt;
+
+    CRectRange m_Range;
+    CRect m_rcClient;
+
+protected:
+    const CStakeLineOption& Option() const;
+    BOOL m_bCreated = FALSE;
+};

@@ -1,0 +1,74 @@
+// CStakePtChart: the point stakeout window. For every position fix it
+// computes the horizontal distance, the azimuth and the elevation angle from
+// the surveyor to the design point and the direction of travel, keeps the
+// walked trace, and switches between a map view and a fixed-scale close-range
+// view (3 m radius) as the surveyor comes near: on below 2.0 m, off again
+// beyond 3.0 m.
+//
+//   CStakePtChart chart;  chart.Create(CRect(0, 0, 320, 240));
+//   chart.m_ObjPt = design;  chart.m_pOption = &doc.m_StakePtOption;
+//   for (each fix) { chart.bProcessGPSPT(grid); show(chart.m_dDis, chart.m_dAzi); }
+//
+// Grid coordinates: x north, y east, h height, metres. Azimuths in radians
+// clockwise from north.
+#pragma once
+#include "base/rectrange.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/stakeout.h"
+#include "mfc/collections.h"
+#include "mfc/cstring.h"
+#include "mfc/gdi.h"
+
+class CStakePtChart {
+public:
+    CStakePtChart();
+    virtual ~CStakePtChart();
+
+    // Gives the window its client area; before this nothing is drawn and the
+    // view does not change.
+    BOOL Create(const RECT& client);
+    BOOL bIsCreated() const { return m_bCreated; }
+
+    // One position fix (grid). Returns the close-range flag after the redraw.
+    // A position with a coordinate that is not a finite number is ignored.
+    BOOL bProcessGPSPT(XYH pos);
+    // Updates the view (and the picture); with TRUE the full extent first.
+    virtual void Redraw(int fullRange);
+    // Extent of the target and the trace with a tenth of margin on each side;
+    // it is also kept as the saved range of the reset-view request.
+    virtual BOOL bGetAllRange();
+    // Centres the view on the target when it has left the view and the
+    // option asks to keep the target in view.
+    void vSetRange();
+    // Local time of day of a GPS time, "hh:mm:ss.ss".
+    CString vDisLocalTime(long week, double seconds) const;
+    // The text lines of the window, lowest first (only with an option record).
+    std::vector<CString> TextLines() const;
+    // Rotation of the view: the heading when the map turns with it, else 0.
+    double dGetRotation() const;
+    // Bearing of the target relative to the direction of travel, in [0, 2π);
+    // -1.0 without a heading.
+    double dTargetBearing() const;
+
+    CArray<XYH, const XYH&> m_Trace;  // every position passed in, oldest first
+    XYH m_ObjPt;                      // the design point
+    CStakePtOption* m_pOption = nullptr;  // not owned; may be null
+    BYTE m_byCloseRange = 0;          // 1 while the close-range view is shown
+    double m_dDis = 0.0;              // horizontal distance position → target, m
+    double m_dAzi = 0.0;              // azimuth position → target, (-π, π]
+    double m_dDirect = 0.0;           // direction of travel [0, 2π); -1.0 none
+    CString m_strLabel1, m_strLabel2; // drawn at the top
+    int m_nResetView = 0;             // the application asks for the saved range
+    double m_dElevAngle = 0.0;        // vertical angle position → target
+    XYH m_CurPt;                      // last position passed in
+    CString m_strText;
+    double m_dGpsSec = 0.0;           // GPS time of the fix
+    WORD m_wGpsWeek = 0;
+    CRectRange m_SaveRange;           // full extent of the last bGetAllRange
+
+    CRectRange m_Range;               // the view over the world
+    CRect m_rcClient;                 // the window's client area
+
+protected:
+    BOOL m_bCreated = FALSE;
+};

@@ -1,0 +1,67 @@
+// CStakeRefLineGraph: stakeout onto a straight line through two existing
+// points of the job (a line that is not in the line library). The target is
+// the foot of the perpendicular from the position on the line or its straight
+// extension, at the line's own height there. No close-range view.
+//
+//   CStakeRefLineGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   g.m_pOption = &doc.m_StakeLineOption;
+//   if (!g.bSetRefPoints(a, b)) refuse("the two points coincide");
+//   for (each fix) { g.bProcessGPSPT(grid); show(g.m_ObjPt, g.m_dDis); }
+#pragma once
+#include <memory>
+
+#include "base/rectrange.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/geometry.h"
+#include "kvrtk/model.h"
+#include "kvrtk/stakeout.h"
+#include "mfc/collections.h"
+#include "mfc/gdi.h"
+
+class CStakeRefLineGraph {
+public:
+    CStakeRefLineGraph();
+    virtual ~CStakeRefLineGraph();
+
+    BOOL Create(const RECT& client);
+    BOOL bIsCreated() const { return m_bCreated; }
+
+    // Sets the two points (not owned) and fills the reference line through
+    // their grid coordinates and its direction. FALSE, with nothing changed,
+    // for a missing point or two points less than 0.005 m apart.
+    BOOL bSetRefPoints(CPointArray* first, CPointArray* second);
+
+    // One fix. TRUE after the redraw; FALSE with only the positions changed
+    // when the reference line has no direction, or for a position that is not
+    // finite.
+    BOOL bProcessGPSPT(XYH pos);
+    virtual void Redraw(int fullRange);
+    // Extent of the two points and the trace; FALSE (view unchanged) when
+    // either point is missing.
+    virtual BOOL bGetAllRange();
+    double dTargetBearing() const;
+    double dGetRotation() const;
+
+    XYH m_ObjPt;                          // foot of the perpendicular
+    CArray<XYH, const XYH&> m_Trace;
+    CPointArray* m_pPt1 = nullptr;        // not owned
+    CPointArray* m_pPt2 = nullptr;        // not owned
+    CLineArray m_RefLine;                 // line type 1 through the two points
+    CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
+    double m_dDis = 0.0;
+    double m_dAzi = 0.0;
+    double m_dLineAngle = 0.0;
+    double m_dDirect = -1.0;              // -1.0: no heading yet
+    BYTE m_byFirstDraw = 1;
+    CRectRange m_SaveRange;
+    BYTE m_byRestore = 0;
+    std::unique_ptr<XYH> m_pCurPt;
+    std::unique_ptr<XYH> m_pPrePt;
+
+    CRectRange m_Range;
+    CRect m_rcClient;
+
+protected:
+    const CStakeLineOption& Option() const;
+    BOOL m_bCreated = FALSE;
+};

@@ -1,0 +1,134 @@
+// CStakePtChart: guidance to one design point.
+#include "kvrtk/stakeout/stake_pt_chart.h"
+
+#include <cmath>
+
+#include "comm/gpstime.h"
+#include "kvrtk/stakeout/stake_guidance.h"
+#include "kvrtk/support.h"
+
+namespace {
+
+// The heading is taken from the fix three fixes back, and only when the
+// surveyor has moved at least this far since: below it GNSS noise would
+// spin the view.
+constexpr double kHeadingStep = 0.3;
+constexpr INT_PTR kHeadingLag = 4;
+
+}  // namespace
+
+CStakePtChart::CStakePtChart() : m_ObjPt(0, 0, 0), m_CurPt(0, 0, 0) {}
+
+CStakePtChart::~CStakePtChart() = default;
+
+BOOL CStakePtChart::Create(const RECT& client) {
+    CRect rc(client);
+    if (rc.IsRectEmpty()) return FALSE;
+    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
+    m_bCreated = TRUE;
+    return TRUE;
+}
+
+BOOL CStakePtChart::bProcessGPSPT(XYH pos) {
+    if (!bIsFinitePos(pos)) return m_byCloseRange;
+    m_Trace.Add(pos);
+    m_CurPt = pos;
+
+    const double dx = m_ObjPt.x - pos.x, dy = m_ObjPt.y - pos.y;
+    m_dDis = std::hypot(dx, dy);
+    m_dAzi = std::atan2(dy, dx);
+    const double dh = m_ObjPt.h - pos.h;
+    const double slope = std::hypot(m_dDis, dh);
+    // Standing exactly on the target in all three coordinates: level.
+    m_dElevAngle = slope > 0 ? std::asin(dh / slope) : 0.0;
+
+    vSetRange();
+
+    const INT_PTR n = m_Trace.GetSize();
+    if (n > kHeadingLag) {
+        const XYH& p = m_Trace[n - kHeadingLag];
+        if (std::hypot(pos.x - p.x, pos.y - p.y) >= kHeadingStep) {
+            const double heading = dNormalAngle2Pi(std::atan2(pos.y - p.y, pos.x - p.x));
+            if (m_pOption && !m_pOption->bGetNorthDir()) m_Range.vRotateAngle(dNormalAngle2Pi(heading - m_dDirect), 0);
+            m_dDirect = heading;
+        }
+    }
+    Redraw(FALSE);
+    return m_byCloseRange;
+}
+
+void CStakePtChart::vSetRange() {
+    if (m_pOption && m_pOption->bGetCenter() && !m_Range.InRange(m_ObjPt.x, m_ObjPt.y)) m_Range.SetCenter(m_ObjPt.x, m_ObjPt.y);
+}
+
+BOOL CStakePtChart::bGetAllRange() {
+    CRectRange range;
+    int first = 1;
+    range.vModiTheRange(first, m_ObjPt.x, m_ObjPt.y);
+    for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
+    const double ex = range.dGetMaxX() - range.dGetMinX(), ey = range.dGetMaxY() - range.dGetMinY();
+    range.vSetRange(range.dGetMinX() - ex / 10, range.dGetMinY() - ey / 10, range.dGetMaxX() + ex / 10,
+                    range.dGetMaxY() + ey / 10);
+    m_Range = range;
+    m_SaveRange = range;
+    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+}
+
+double CStakePtChart::dGetRotation() const {
+    return (m_pOption && !m_pOption->bGetNorthDir()) ? m_dDirect : 0.0;
+}
+
+double CStakePtChart::dTargetBearing() const {
+    return m_dDirect == -1.0 ? -1.0 : dNormalAngle2Pi(m_dAzi - m_dDirect);
+}
+
+void CStakePtChart::Redraw(int fullRange) {
+    if (!m_bCreated) return;
+    if (fullRange) bGetAllRange();
+    m_byCloseRange = uCloseRangeSwitch(m_byCloseRange, m_dDis);
+    if (m_pOption && !m_pOption->bGetDisCircle()) m_byCloseRange = 0;
+    if (m_byCloseRange == 0) {
+        if (m_nResetView) {
+            m_nResetView = 0;
+            if (m_pOption) {
+                m_Range = m_SaveRange;
+                if (!m_pOption->bGetNorthDir()) m_Range.vRotateAngle(m_dDirect, 0);
+            }
+        }
+        m_Range.ModiRect(m_rcClient);
+    }
+}
+
+std::vector<CString> CStakePtChart::TextLines() const {
+    std::vector<CString> lines;
+    if (!m_pOption) return lines;
+    const bool chinese = nGetLang() == 0;
+    CString text;
+    if (m_pOption->bGetDisAngle()) {
+        text.Format(L"%s%s", chinese ? L"方位角:" : L"Azimuth:",
+                    strAngleText(dNormalAngle2Pi(m_dAzi), 1, kAngleTextPlain).GetString());
+        lines.push_back(text);
+    }
+    if (m_pOption->m_nDisplay[1]) {
+        text.Format(L"%s%s", chinese ? L"俯仰角:" : L"Elev.:",
+                    strAngleText(dNormalAnglePi(m_dElevAngle), 1, kAngleTextPlain).GetString());
+        lines.push_back(text);
+    }
+    if (m_pOption->m_nDisplay[2]) {
+        text.Format(L"H:%.3f", m_CurPt.h);
+        lines.push_back(text);
+        text.Format(L"Y:%.3f", m_CurPt.y);
+        lines.push_back(text);
+        text.Format(L"X:%.3f", m_CurPt.x);
+        lines.push_back(text);
+    }
+    if (m_pOption->m_nDisplay[3]) lines.push_back(vDisLocalTime(m_wGpsWeek, m_dGpsSec));
+    return lines;
+}
+
+CString CStakePtChart::vDisLocalTime(long week, double seconds) const {
+    const KvCalendarTime t = gps_to_ymdhms(static_cast<int>(week), seconds + static_cast<double>(lngGetTimeZoneSec()));
+    CString text;
+    text.Format(L"%02d:%02d:%02.2f", t.hour, t.minute, t.second);
+    return text;
+}

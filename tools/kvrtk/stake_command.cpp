@@ -1,0 +1,261 @@
+// kvrtk stake: replays a stakeout from a receiver. Every fix goes to the
+// guidance window of the chosen target, one line of guidance is printed per
+// fix, the window's picture can be written per fix, and the last RTK fixed
+// position can be stored in the job as a staked point with its stake error.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "comm/nmea_reader.h"
+#include "kvrtk/job.h"
+#include "kvrtk/model.h"
+#include "kvrtk/support.h"
+#include "kvrtk/support/fix_point.h"
+#include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/stake_targets.h"
+
+namespace kvtool {
+
+namespace {
+
+constexpr double kDeg = 180.0 / 3.14159265358979323846;
+
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(value);
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    double a = 0, b = 0;
+    if (x == std::string::npos || !parseNumber(text.substr(0, x), a) || !parseNumber(text.substr(x + 1), b))
+        return false;
+    if (a < 16 || b < 16 || a > 4096 || b > 4096 || a != std::floor(a) || b != std::floor(b)) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+const char* qualityWord(FixQuality q) {
+    switch (q) {
+        case FixQuality::kRtkFixed: return "fixed";
+        case FixQuality::kRtkFloat: return "float";
+        case FixQuality::kDgps: return "dgps";
+        case FixQuality::kSingle: return "single";
+        default: return "none";
+    }
+}
+
+std::string timeText(const KvGpsFix& fix) {
+    if (!fix.bHas(KvGpsFix::kTimeOfDay)) return "-";
+    const double t = fix.dUtcSecondsOfDay;
+    const int hh = static_cast<int>(t / 3600), mm = static_cast<int>((t - hh * 3600) / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%05.2f", hh, mm, t - hh * 3600 - mm * 60);
+    return text;
+}
+
+struct Options {
+    std::string job, nmea, gpsd, frames, record;
+    bool useGpsd = false;
+    StakeTargetSpec target;
+};
+
+// Reads the arguments; false for bad usage (message already printed when it helps).
+bool parseArgs(const Args& args, Options& o) {
+    int targets = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--point") {
+            if (!value(o.target.name)) return false;
+            o.target.kind = StakeTargetSpec::kPoint, ++targets;
+        } else if (a == "--line") {
+            if (!value(o.target.name)) return false;
+            o.target.kind = StakeTargetSpec::kLine, ++targets;
+        } else if (a == "--nearest-line") {
+            o.target.kind = StakeTargetSpec::kNearestLine, ++targets;
+        } else if (a == "--ref-line") {
+            if (!value(v)) return false;
+            const size_t comma = v.find(',');
+            if (comma == std::string::npos || comma == 0 || comma + 1 == v.size()) return false;
+            o.target.name = v.substr(0, comma);
+            o.target.second = v.substr(comma + 1);
+            o.target.kind = StakeTargetSpec::kRefLine, ++targets;
+        } else if (a == "--quake-line") {
+            if (!value(o.target.name)) return false;
+            o.target.kind = StakeTargetSpec::kQuakeLine, ++targets;
+        } else if (a == "--station") {
+            if (!value(v) || !parseNumber(v, o.target.station)) return false;
+            o.target.hasStation = true;
+        } else if (a == "--offset") {
+            if (!value(v) || !parseNumber(v, o.target.offset)) return false;
+            o.target.hasOffset = true;
+        } else if (a == "--nmea") {
+            if (!value(o.nmea)) return false;
+        } else if (a == "--gpsd") {
+            o.useGpsd = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.gpsd = args[++i];
+        } else if (a == "--frames") {
+            if (!value(o.frames)) return false;
+        } else if (a == "--size") {
+            if (!value(v) || !parseSize(v, o.target.width, o.target.height)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record) || o.record.empty()) return false;
+        } else if (a.rfind("--", 0) == 0 || !o.job.empty()) {
+            return false;
+        } else {
+            o.job = a;
+        }
+    }
+    if (o.job.empty() || targets != 1) return false;
+    if (o.useGpsd == !o.nmea.empty()) return false;  // exactly one source
+    if (o.target.hasOffset && !o.target.hasStation) return false;
+    if (o.target.hasStation && o.target.kind != StakeTargetSpec::kLine) return false;
+    return true;
+}
+
+void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g) {
+    std::printf("%s %s", timeText(fix).c_str(), qualityWord(fix.quality));
+    if (!pos || !g) {
+        std::printf(" - - - - - - - - - - - -\n");
+        return;
+    }
+    std::printf(" %.3f %.3f %.3f %.3f %.4f %.3f %.3f %.3f", pos->x, pos->y, pos->h, g->distance, g->azimuth * kDeg,
+                g->target.x - pos->x, g->target.y - pos->y, g->target.h - pos->h);
+    if (g->hasStation)
+        std::printf(" %.3f %.3f", g->station, g->offset);
+    else
+        std::printf(" - -");
+    std::printf(" %s %s\n", g->view, g->line.empty() ? "-" : g->line.c_str());
+}
+
+int RunStake(const Args& args) {
+    const Command& cmd = CommandNamed("stake");
+    Options o;
+    if (!parseArgs(args, o)) return Usage(cmd);
+    if (o.useGpsd) return Fail("--gpsd: this build reads fixes from NMEA files only");
+
+    std::string error;
+    auto doc = OpenJob(o.job, error);
+    if (!doc) return Fail(error);
+    if (!o.record.empty()) {
+        CPointArray* existing = nullptr;
+        CRefPt* ref = nullptr;
+        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
+            return Fail("a point named \"" + o.record + "\" is already in the job");
+    }
+    std::unique_ptr<StakeTarget> target = MakeStakeTarget(*doc, o.target, error);
+    if (!target) return Fail(error);
+
+    CNmeaReader reader;
+    if (!reader.bOpen(o.nmea)) return Fail(o.nmea + ": " + reader.strError());
+
+    std::printf("# stake %s\n", target->strDescribe().c_str());
+    std::printf("# time quality x y h distance azimuth north east up station offset view line\n");
+    KvGpsFix fix;
+    long fixes = 0, positions = 0, frames = 0;
+    bool haveRecord = false;
+    KvGpsFix recordFix;
+    StakeGuidance recordGuidance;
+    XYH recordPos;
+    for (FixRead r; (r = reader.Next(fix, -1)) != FixRead::kEnd;) {
+        if (r == FixRead::kError) return Fail(o.nmea + ": " + reader.strError());
+        if (r != FixRead::kFix) continue;
+        ++fixes;
+        StakeGuidance g;
+        XYH pos;
+        bool ok = fix.bHasPosition();
+        if (ok) {
+            pos = XYHFromFix(fix);
+            ok = bGetLastConvertOk() && std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.h);
+        }
+        ok = ok && target->bProcess(pos, g);
+        printRow(fix, ok ? &pos : nullptr, ok ? &g : nullptr);
+        if (!ok) continue;
+        ++positions;
+        if (!o.frames.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05ld.png", ++frames);
+            if (!target->bSavePicture(o.frames + name)) return Fail(o.frames + name + ": cannot write the picture");
+        }
+        if (fix.quality == FixQuality::kRtkFixed) {
+            haveRecord = true;
+            recordFix = fix;
+            recordGuidance = g;
+            recordPos = pos;
+        }
+    }
+    std::fflush(stdout);
+    if (fixes == 0) return Fail(o.nmea + ": no fixes");
+    if (positions == 0) return Fail(o.nmea + ": no fix with a position to guide from");
+    if (o.record.empty()) return 0;
+    if (!haveRecord) return Fail("no RTK fixed position to record; the job is unchanged");
+
+    CPointArray staked(GpsPointFromFix(recordFix), CPointArray::kAsStaked, CString::FromUtf8(o.record),
+                       CString::FromUtf8(target->strCode()));
+    // Stake error: how far the mark is from the design point, design minus staked.
+    staked.vSetStakeError(recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
+                          recordGuidance.target.h - recordPos.h);
+    if (!doc->m_pGPSPoints->bAddOnePt(staked, nullptr, FALSE)) return Fail(o.job + ": the job database refused the point");
+    doc->m_strLastPtName = staked.m_strName;
+    if (!SaveJob(*doc, error)) return Fail(error);
+    std::fprintf(stderr, "kvrtk: recorded %s, stake error %.3f %.3f %.3f\n", o.record.c_str(),
+                 recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
+                 recordGuidance.target.h - recordPos.h);
+    return 0;
+}
+
+const CommandRegistration reg({"stake",
+                               "kvrtk stake JOB.rpb TARGET (--nmea FILE | --gpsd [HOST[:PORT]]) [--frames DIR] "
+                               "[--size WxH] [--record NAME]",
+                               "Replays a stakeout: every fix of the receiver log goes to the guidance window of\n"
+                               "the target, and one line of guidance is printed for it.\n"
+                               "\n"
+                               "TARGET is one of\n"
+                               "  --point NAME                      a stake point (else a surveyed point)\n"
+                               "  --line NAME [--station S [--offset O]]\n"
+                               "                                    nearest point of the line, or station S\n"
+                               "                                    (offset O, positive to the right)\n"
+                               "  --nearest-line                    nearest point of the nearest line\n"
+                               "  --ref-line A,B                    the line through points A and B\n"
+                               "  --quake-line FILE                 nearest point of a quake line\n"
+                               "\n"
+                               "Output: two lines starting with \"#\" (the target, the column names), then one\n"
+                               "line per fix with 14 columns separated by one space:\n"
+                               "  time      UTC time of the fix, hh:mm:ss.ss, or -\n"
+                               "  quality   fixed, float, dgps, single or none\n"
+                               "  x y h     grid position of the fix (north, east, height; metres)\n"
+                               "  distance  horizontal distance to go to the target (m)\n"
+                               "  azimuth   direction to go, degrees clockwise from grid north [0, 360)\n"
+                               "  north east  grid north and east to go (target minus position, m)\n"
+                               "  up        target height minus position height: positive fill, negative cut\n"
+                               "  station offset  the position on the line (m; offset positive right); - for a point\n"
+                               "  view      map, close (close-range view) or far\n"
+                               "  line      the line the guidance refers to; - for a point\n"
+                               "A fix without a usable position prints its time and quality and - for the rest.\n"
+                               "\n"
+                               "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
+                               "--size WxH      size of the window, 16 to 4096 pixels each (default 320x240)\n"
+                               "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
+                               "                with its stake error (design minus staked) and saves the job;\n"
+                               "                a name already in the job is refused\n"
+                               "Exit status 1 when the target does not exist or cannot be staked, or the log\n"
+                               "holds no fix; the job changes only with --record.",
+                               RunStake, 160});
+
+}  // namespace
+
+}  // namespace kvtool

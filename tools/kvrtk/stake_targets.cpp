@@ -1,0 +1,265 @@
+// The stakeout targets of "kvrtk stake" over the library's guidance windows.
+#include "tools/kvrtk/stake_targets.h"
+
+#include <cmath>
+
+#include "kvrtk/geometry.h"
+#include "kvrtk/job.h"
+#include "kvrtk/model.h"
+#include "kvrtk/stakeout.h"
+#include "kvrtk/support.h"
+
+namespace kvtool {
+
+namespace {
+
+double azimuth2Pi(double a) { return dNormalAngle2Pi(a); }
+
+void lineReadout(const CLineArray& line, const XYH& pos, StakeGuidance& out) {
+    double dh = 0;
+    out.hasStation = true;
+    line.FS(pos.x, pos.y, pos.h, &out.station, &out.offset, &dh);
+    out.line = line.m_strName.ToUtf8();
+}
+
+class PointTarget : public StakeTarget {
+public:
+    PointTarget(CRTKDoc& doc, const std::string& name, const XYH& design, const StakeTargetSpec& spec)
+        : m_name(name) {
+        m_chart.Create(CRect(0, 0, spec.width, spec.height));
+        m_chart.m_pOption = doc.m_pStakePtOption;
+        m_chart.m_ObjPt = design;
+        m_chart.m_strLabel1 = CString::FromUtf8(name);
+    }
+    bool bProcess(const XYH& pos, StakeGuidance& out) override {
+        const BOOL close = m_chart.bProcessGPSPT(pos);
+        out.target = m_chart.m_ObjPt;
+        out.distance = m_chart.m_dDis;
+        out.azimuth = azimuth2Pi(m_chart.m_dAzi);
+        out.view = close ? "close" : "map";
+        return true;
+    }
+    bool bSavePicture(const std::string&) override { return false; }
+    std::string strCode() const override { return m_name; }
+    std::string strDescribe() const override { return "point " + m_name; }
+
+private:
+    CStakePtChart m_chart;
+    std::string m_name;
+};
+
+class LineTarget : public StakeTarget {
+public:
+    LineTarget(CRTKDoc& doc, CLineArray* line, const StakeTargetSpec& spec) : m_line(line) {
+        m_par.m_uMode = spec.hasOffset ? 2 : spec.hasStation ? 1 : 0;
+        m_par.m_dValue1 = spec.station;
+        m_par.m_dValue2 = spec.offset;
+        m_graph.Create(CRect(0, 0, spec.width, spec.height));
+        m_graph.m_pLine = line;
+        m_graph.m_pPar = &m_par;
+        m_graph.m_pOption = doc.m_pStakeLineOption;
+        m_graph.bGetAllRange();
+    }
+    bool bProcess(const XYH& pos, StakeGuidance& out) override {
+        m_graph.bProcessGPSPT(pos);
+        out.target = m_graph.m_DesignPt;
+        out.distance = m_graph.m_dDis;
+        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
+        out.view = m_graph.m_byCloseRange ? "close" : "map";
+        lineReadout(*m_line, pos, out);
+        return true;
+    }
+    bool bSavePicture(const std::string&) override { return false; }
+    std::string strCode() const override { return m_line->m_strName.ToUtf8(); }
+    std::string strDescribe() const override {
+        char text[160];
+        if (m_par.m_uMode == 0)
+            return "line " + strCode() + " nearest point";
+        std::snprintf(text, sizeof text, " station %.3f offset %.3f", m_par.m_dValue1, m_par.m_dValue2);
+        return "line " + strCode() + text;
+    }
+
+private:
+    CLineArray* m_line;
+    CStakeLinePar m_par;
+    CStakeLineGraph m_graph;
+};
+
+class NearestLineTarget : public StakeTarget {
+public:
+    NearestLineTarget(CRTKDoc& doc, const StakeTargetSpec& spec) {
+        m_graph.Create(CRect(0, 0, spec.width, spec.height));
+        m_graph.m_pLines = doc.m_pLines;
+        m_graph.m_pOption = doc.m_pStakeLineOption;
+        m_graph.bGetAllRange();
+    }
+    bool bProcess(const XYH& pos, StakeGuidance& out) override {
+        if (!m_graph.bProcessGPSPT(pos)) return false;
+        out.target = m_graph.m_ObjPt;
+        out.distance = m_graph.m_dDis;
+        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
+        if (const CLineArray* line = m_graph.pChosenLine()) lineReadout(*line, pos, out);
+        return true;
+    }
+    bool bSavePicture(const std::string&) override { return false; }
+    std::string strCode() const override {
+        const CLineArray* line = m_graph.pChosenLine();
+        return line ? line->m_strName.ToUtf8() : std::string();
+    }
+    std::string strDescribe() const override { return "nearest line of the line library"; }
+
+private:
+    CStakeLineLibGraph m_graph;
+};
+
+class RefLineTarget : public StakeTarget {
+public:
+    RefLineTarget(CRTKDoc& doc, const std::string& a, const std::string& b, const XYH& pa, const XYH& pb,
+                  const StakeTargetSpec& spec)
+        : m_names(a + "," + b) {
+        m_a.m_strName = CString::FromUtf8(a);
+        m_a.m_GPSPoint.XYHSet(pa);
+        m_b.m_strName = CString::FromUtf8(b);
+        m_b.m_GPSPoint.XYHSet(pb);
+        m_graph.Create(CRect(0, 0, spec.width, spec.height));
+        m_graph.m_pOption = doc.m_pStakeLineOption;
+        m_ok = m_graph.bSetRefPoints(&m_a, &m_b);
+        m_graph.m_RefLine.m_strName = CString::FromUtf8(m_names);
+        m_graph.bGetAllRange();
+    }
+    bool bValid() const { return m_ok; }
+    bool bProcess(const XYH& pos, StakeGuidance& out) override {
+        if (!m_graph.bProcessGPSPT(pos)) return false;
+        out.target = m_graph.m_ObjPt;
+        out.distance = m_graph.m_dDis;
+        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
+        lineReadout(m_graph.m_RefLine, pos, out);
+        return true;
+    }
+    bool bSavePicture(const std::string&) override { return false; }
+    std::string strCode() const override { return m_names; }
+    std::string strDescribe() const override { return "reference line " + m_names; }
+
+private:
+    CPointArray m_a, m_b;
+    CStakeRefLineGraph m_graph;
+    std::string m_names;
+    bool m_ok = false;
+};
+
+class QuakeLineTarget : public StakeTarget {
+public:
+    QuakeLineTarget(const StakeTargetSpec& spec) { m_graph.Create(CRect(0, 0, spec.width, spec.height)); }
+    bool bImport(const std::string& path) {
+        if (!m_quake.bImport(CString::FromUtf8(path))) return false;
+        m_graph.m_pQuakeLine = &m_quake;
+        m_graph.m_pRefLine = &m_quake;
+        return true;
+    }
+    bool bValid() const { return bLineHasDirection(m_quake); }
+    bool bProcess(const XYH& pos, StakeGuidance& out) override {
+        m_graph.bProcessGPSPT(pos);  // standing still keeps the last guidance
+        out.target = m_graph.m_ObjPt;
+        out.distance = m_graph.m_dDis;
+        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
+        out.view = m_graph.bCloseView() ? "close" : "far";
+        lineReadout(m_quake, pos, out);
+        return true;
+    }
+    bool bSavePicture(const std::string&) override { return false; }
+    std::string strCode() const override { return m_quake.m_strName.ToUtf8(); }
+    std::string strDescribe() const override { return "quake line " + strCode(); }
+
+private:
+    CQuakLine m_quake;
+    CStakeGraph m_graph;
+};
+
+}  // namespace
+
+bool bFindGridPoint(CRTKDoc& doc, const std::string& name, bool stakeFirst, XYH& out, std::string* code) {
+    const CString wide = CString::FromUtf8(name);
+    if (stakeFirst && doc.m_pStakePoints) {
+        if (CPointArray* p = doc.m_pStakePoints->pGetStakePt(wide)) {
+            out = p->m_GPSPoint.XYHGet();
+            if (code) *code = p->m_strCode.ToUtf8();
+            return bGetLastConvertOk() != FALSE;
+        }
+    }
+    CPointArray* point = nullptr;
+    CRefPt* ref = nullptr;
+    if (doc.m_pGPSPoints && doc.m_pGPSPoints->bGetPoint(wide, &point, &ref) && point) {
+        XYH previous;
+        const BOOL shifted = ref ? ref->bComShiftPar(&previous) : FALSE;
+        out = point->m_GPSPoint.XYHGet();
+        const bool ok = bGetLastConvertOk() != FALSE;
+        if (shifted) SetShiftPar(previous);
+        if (code) *code = point->m_strCode.ToUtf8();
+        return ok;
+    }
+    if (!stakeFirst && doc.m_pStakePoints) return bFindGridPoint(doc, name, true, out, code);
+    return false;
+}
+
+std::unique_ptr<StakeTarget> MakeStakeTarget(CRTKDoc& doc, const StakeTargetSpec& spec, std::string& error) {
+    switch (spec.kind) {
+        case StakeTargetSpec::kPoint: {
+            XYH design;
+            if (!bFindGridPoint(doc, spec.name, true, design)) {
+                error = "no stake point or point named \"" + spec.name + "\" in the job";
+                return nullptr;
+            }
+            return std::make_unique<PointTarget>(doc, spec.name, design, spec);
+        }
+        case StakeTargetSpec::kLine: {
+            CLineArray* line = doc.m_pLines ? doc.m_pLines->pGetLine(CString::FromUtf8(spec.name)) : nullptr;
+            if (!line) {
+                error = "no line named \"" + spec.name + "\" in the job";
+                return nullptr;
+            }
+            if (!bLineHasDirection(*line)) {
+                error = "line \"" + spec.name + "\" has zero length";
+                return nullptr;
+            }
+            return std::make_unique<LineTarget>(doc, line, spec);
+        }
+        case StakeTargetSpec::kNearestLine:
+            if (!doc.m_pLines || doc.m_pLines->GetSize() == 0 || !doc.m_pLines->bGetShowLine()) {
+                error = "the job has no shown lines to stake";
+                return nullptr;
+            }
+            return std::make_unique<NearestLineTarget>(doc, spec);
+        case StakeTargetSpec::kRefLine: {
+            XYH a, b;
+            for (const auto& [name, xyh] : {std::pair<const std::string&, XYH&>(spec.name, a), {spec.second, b}}) {
+                if (!bFindGridPoint(doc, name, false, xyh)) {
+                    error = "no point named \"" + name + "\" in the job";
+                    return nullptr;
+                }
+            }
+            auto target = std::make_unique<RefLineTarget>(doc, spec.name, spec.second, a, b, spec);
+            if (!target->bValid()) {
+                error = "reference points \"" + spec.name + "\" and \"" + spec.second + "\" coincide";
+                return nullptr;
+            }
+            return target;
+        }
+        case StakeTargetSpec::kQuakeLine: {
+            auto target = std::make_unique<QuakeLineTarget>(spec);
+            if (!target->bImport(spec.name)) {
+                error = spec.name + ": not a readable quake-line file";
+                return nullptr;
+            }
+            if (!target->bValid()) {
+                error = spec.name + ": the quake line has zero length";
+                return nullptr;
+            }
+            return target;
+        }
+        case StakeTargetSpec::kNone: break;
+    }
+    error = "no stakeout target given";
+    return nullptr;
+}
+
+}  // namespace kvtool
