@@ -1,0 +1,321 @@
+// NMEA sentence framing, epoch assembly and the file, pipe and serial source.
+#include "comm/nmea_reader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "comm/nmea_sentence.h"
+
+namespace {
+
+int nHex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+speed_t BaudCode(int baud) {
+    switch (baud) {
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 921600: return B921600;
+        default: return B0;
+    }
+}
+
+}  // namespace
+
+CNmeaReader::CNmeaReader() { m_line.reserve(kMaxSentence); }
+
+CNmeaReader::~CNmeaReader() { vClose(); }
+
+int CNmeaReader::nSetLeapSeconds(int leapSeconds) {
+    const int old = m_leapSeconds;
+    m_leapSeconds = leapSeconds;
+    return old;
+}
+
+bool CNmeaReader::bOpen(const std::string& path, int baud) {
+    vClose();
+    m_error.clear();
+    m_ended = false;
+    m_path = path;
+    if (baud != 0 && BaudCode(baud) == B0) {
+        m_error = "unsupported baud rate " + std::to_string(baud) + " for " + path;
+        return false;
+    }
+    if (path == "-") {
+        m_fd = STDIN_FILENO;
+        m_ownFd = false;
+    } else {
+        // Non-blocking, so that opening a FIFO without a writer does not wait;
+        // every read goes through poll with the caller's time limit.
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = "cannot open NMEA source " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        m_ownFd = true;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        vClose();
+        m_error = "cannot open NMEA source " + path + ": it is a folder";
+        return false;
+    }
+    m_isTty = ::isatty(m_fd) != 0;
+    if (m_isTty) {
+        termios tio{};
+        if (::tcgetattr(m_fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            tio.c_cflag |= CLOCAL | CREAD;
+            tio.c_cc[VMIN] = 1;
+            tio.c_cc[VTIME] = 0;
+            if (baud != 0) {
+                ::cfsetispeed(&tio, BaudCode(baud));
+                ::cfsetospeed(&tio, BaudCode(baud));
+            }
+            if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+                m_error = "cannot set up serial device " + path + ": " + std::strerror(errno);
+                vClose();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CNmeaReader::vClose() {
+    if (m_fd >= 0 && m_ownFd) ::close(m_fd);
+    m_fd = -1;
+    m_ownFd = false;
+    m_isTty = false;
+}
+
+FixRead CNmeaReader::Next(KvGpsFix& fix, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    char buffer[65536];
+    for (;;) {
+        if (bPopFix(fix)) return FixRead::kFix;
+        if (m_fd < 0 || m_ended) {
+            if (!m_error.empty()) return FixRead::kError;
+            return FixRead::kEnd;
+        }
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        pollfd pfd{m_fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            m_error = "cannot read NMEA source " + m_path + ": " + std::strerror(errno);
+            vClose();
+            return FixRead::kError;
+        }
+        if (ready == 0) return FixRead::kTimeout;
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            vFeed(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (timeoutMs >= 0 && Clock::now() >= deadline) return FixRead::kTimeout;
+            continue;
+        }
+        // End of a file or a pipe whose writer has gone; a serial device that
+        // reports an end or an error has been unplugged.
+        if (n < 0 || m_isTty) {
+            m_error = "NMEA source " + m_path + " failed: " + (n < 0 ? std::strerror(errno) : "device gone");
+        }
+        vEndOfInput();
+        vClose();
+        m_ended = true;
+    }
+}
+
+void CNmeaReader::vFeed(const char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '$' || c == '!') {
+            // A new start while a sentence is open: the open one was cut short.
+            if (m_inSentence && !m_overlong) ++m_counts.uBadField;
+            m_line.assign(1, c);
+            m_inSentence = true;
+            m_overlong = false;
+            continue;
+        }
+        if (!m_inSentence) continue;  // noise between sentences
+        if (c == '\r' || c == '\n') {
+            if (!m_overlong) vSentence(m_line);
+            m_inSentence = false;
+            m_overlong = false;
+            continue;
+        }
+        if (m_overlong) continue;
+        if (m_line.size() >= kMaxSentence) {
+            ++m_counts.uOverlong;
+            m_overlong = true;
+            continue;
+        }
+        m_line.push_back(c);
+    }
+}
+
+void CNmeaReader::vEndOfInput() {
+    if (m_inSentence && !m_overlong) vSentence(m_line);
+    m_inSentence = false;
+    m_overlong = false;
+    vCloseEpoch();
+}
+
+bool CNmeaReader::bPopFix(KvGpsFix& fix) {
+    if (m_queue.empty()) return false;
+    fix = m_queue.front();
+    m_queue.pop_front();
+    return true;
+}
+
+void CNmeaReader::vSentence(std::string_view line) {
+    // line: "$" body ["*" hh], without the line end.
+    std::string_view body = line.substr(1);
+    for (char c : body) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+            ++m_counts.uBadField;
+            return;
+        }
+    }
+    const std::size_t star = body.find('*');
+    if (star != std::string_view::npos) {
+        const std::string_view sum = body.substr(star + 1);
+        body = body.substr(0, star);
+        unsigned char x = 0;
+        for (char c : body) x ^= static_cast<unsigned char>(c);
+        const int hi = sum.size() == 2 ? nHex(sum[0]) : -1;
+        const int lo = sum.size() == 2 ? nHex(sum[1]) : -1;
+        if (hi < 0 || lo < 0 || x != static_cast<unsigned char>(hi * 16 + lo)) {
+            ++m_counts.uBadChecksum;
+            return;
+        }
+    }
+    NmeaPart part;
+    switch (DecodeNmeaSentence(body, part)) {
+        case NmeaKind::kBroken: ++m_counts.uBadField; return;
+        case NmeaKind::kOther: ++m_counts.uIgnored; return;
+        case NmeaKind::kGga: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromGga); return;
+        case NmeaKind::kRmc: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromRmc); return;
+        default: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromOther); return;
+    }
+}
+
+void CNmeaReader::vMerge(const KvGpsFix& part, long long timeMs, int from) {
+    const bool fromGga = from == kFromGga;
+    if (m_epochOpen && timeMs >= 0 && m_epochTimeMs >= 0 && timeMs != m_epochTimeMs) vCloseEpoch();
+    if (!m_epochOpen) {
+        m_epoch = KvGpsFix();
+        m_epochOpen = true;
+        m_epochHasGga = false;
+        m_epochTimeMs = -1;
+    }
+    if (timeMs >= 0 && m_epochTimeMs < 0) {
+        m_epochTimeMs = timeMs;
+        m_epoch.dUtcSecondsOfDay = part.dUtcSecondsOfDay;
+        m_epoch.uHas |= KvGpsFix::kTimeOfDay;
+    }
+    KvGpsFix& e = m_epoch;
+    const unsigned has = part.uHas;
+    // GGA states the solution quality; RMC's mode only stands in without a GGA.
+    if (fromGga) {
+        e.quality = part.quality;
+        m_epochHasGga = true;
+    }
+    if (has & KvGpsFix::kPosition) {
+        if (fromGga || !m_epochHasGga || !e.bHas(KvGpsFix::kPosition)) {
+            e.dLat = part.dLat;
+            e.dLon = part.dLon;
+        }
+    }
+    if (from == kFromRmc && !m_epochHasGga) e.quality = part.quality;
+    if (has & KvGpsFix::kHeight) {
+        e.dAltitude = part.dAltitude;
+        e.dGeoidSep = part.dGeoidSep;
+        e.dHeight = part.dHeight;
+    }
+    if (has & KvGpsFix::kSatellites) e.nSatellites = part.nSatellites;
+    if (has & KvGpsFix::kHdop) e.dHdop = part.dHdop;
+    if (has & KvGpsFix::kDop) {
+        e.dPdop = part.dPdop;
+        e.dVdop = part.dVdop;
+    }
+    if (has & KvGpsFix::kPrecision) {
+        e.dSigmaLat = part.dSigmaLat;
+        e.dSigmaLon = part.dSigmaLon;
+        e.dSigmaAlt = part.dSigmaAlt;
+        e.dRms = part.dRms;
+    }
+    if (has & KvGpsFix::kSpeed) e.dSpeed = part.dSpeed;
+    if (has & KvGpsFix::kCourse) e.dCourse = part.dCourse;
+    if (has & KvGpsFix::kDiffAge) {
+        e.dDiffAge = part.dDiffAge;
+        e.nStationId = part.nStationId;
+    }
+    if (has & KvGpsFix::kDate) {
+        e.nYear = part.nYear;
+        e.nMonth = part.nMonth;
+        e.nDay = part.nDay;
+    }
+    e.uHas |= has & ~KvGpsFix::kTimeOfDay;
+}
+
+void CNmeaReader::vCloseEpoch() {
+    if (!m_epochOpen) return;
+    m_epochOpen = false;
+    KvGpsFix& e = m_epoch;
+    if (e.bHas(KvGpsFix::kTimeOfDay)) {
+        if (e.bHas(KvGpsFix::kDate)) {
+            m_lastYear = e.nYear;
+            m_lastMonth = e.nMonth;
+            m_lastDay = e.nDay;
+        } else if (m_lastYear != 0) {
+            if (m_lastTod >= 0.0 && e.dUtcSecondsOfDay < m_lastTod - 43200.0) {
+                // Past midnight without an RMC yet: the next calendar day.
+                static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+                int dim = kDays[m_lastMonth - 1];
+                if (m_lastMonth == 2 && ((m_lastYear % 4 == 0 && m_lastYear % 100 != 0) || m_lastYear % 400 == 0))
+                    dim = 29;
+                if (++m_lastDay > dim) {
+                    m_lastDay = 1;
+                    if (++m_lastMonth > 12) {
+                        m_lastMonth = 1;
+                        ++m_lastYear;
+                    }
+                }
+            }
+            e.nYear = m_lastYear;
+            e.nMonth = m_lastMonth;
+            e.nDay = m_lastDay;
+            e.uHas |= KvGpsFix::kDate;
+        }
+        m_lastTod = e.dUtcSecondsOfDay;
+        if (e.bHas(KvGpsFix::kDate))
+            vUtcToGpsTime(e.nYear, e.nMonth, e.nDay, e.dUtcSecondsOfDay, m_leapSeconds, e.nWeek, e.dSecondsOfWeek);
+    }
+    ++m_counts.uFixes;
+    m_queue.push_back(e);
+}

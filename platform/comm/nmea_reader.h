@@ -1,0 +1,126 @@
+// CNmeaReader: fixes from NMEA 0183 text (GGA, RMC, GST, GSA, VTG; any
+// talker ID) read from a file, a pipe (FIFO or standard input) or a serial
+// device, or fed in by the caller.
+//
+// Usage, reading a source:
+//     CNmeaReader reader;
+//     if (!reader.bOpen(path)) { report(reader.strError()); return; }
+//     KvGpsFix fix;
+//     for (FixRead r; (r = reader.Next(fix, 1000)) != FixRead::kEnd && r != FixRead::kError;)
+//         if (r == FixRead::kFix) use(fix);
+// Usage, feeding bytes that arrive elsewhere (a socket, a test):
+//     reader.vFeed(bytes, size);             // any split, even mid-sentence
+//     while (reader.bPopFix(fix)) use(fix);
+//     reader.vEndOfInput();                  // the last epoch becomes a fix
+//
+// Epochs. Sentences that carry a UTC time (GGA, RMC, GST) belong to the epoch
+// of that time; sentences without one (GSA, VTG) join the epoch of the last
+// timed sentence (so when the timed sentences of an epoch are all lost, its
+// GSA and VTG go to the epoch before). An epoch becomes a fix when a sentence of another time
+// arrives or the input ends, so a live stream delivers each fix when the
+// next epoch begins.
+//
+// Checking. A sentence runs from "$" to the line end. When it carries a
+// checksum ("*hh") the checksum must match; a sentence without one is taken
+// as it is. A sentence with a bad checksum, a broken field (a number that is
+// not one, a latitude beyond 90°, a minute of 60, a bad date), a character
+// outside printable ASCII, more than kMaxSentence characters, or cut short by
+// the next "$" is skipped and counted, never guessed at; well-formed
+// sentences of other types (GSV, proprietary ones) are counted as ignored.
+// A skipped sentence contributes nothing to its epoch.
+//
+// Dates. RMC gives the UTC date; an epoch without RMC takes the date of the
+// previous epoch and moves on a day when the time of day jumps back by more
+// than 12 hours. GPS week and seconds come from the date and time plus the
+// leap seconds (18 unless vSetLeapSeconds says otherwise).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "comm/gps_fix.h"
+
+class CNmeaReader : public CFixSource {
+public:
+    // Longest sentence accepted, "$" to the last checksum digit.
+    static constexpr std::size_t kMaxSentence = 1024;
+
+    struct Counts {
+        std::uint64_t uSentences = 0;    // accepted GGA, RMC, GST, GSA and VTG sentences
+        std::uint64_t uIgnored = 0;      // well-formed sentences of other types
+        std::uint64_t uBadChecksum = 0;  // checksum present and wrong (or not two hex digits)
+        std::uint64_t uBadField = 0;     // broken field, bad character, bad address, cut short
+        std::uint64_t uOverlong = 0;     // longer than kMaxSentence
+        std::uint64_t uFixes = 0;        // fixes delivered
+        // Every skipped sentence.
+        std::uint64_t uSkipped() const { return uBadChecksum + uBadField + uOverlong; }
+    };
+
+    CNmeaReader();
+    ~CNmeaReader() override;
+    CNmeaReader(const CNmeaReader&) = delete;
+    CNmeaReader& operator=(const CNmeaReader&) = delete;
+
+    // Opens a file, a FIFO or a serial device for reading; "-" is standard
+    // input. A terminal device is switched to raw input, and to `baud` (one of
+    // the usual rates 4800 to 921600) when `baud` is not 0. False with
+    // strError() set when the path cannot be opened, is a folder, or the baud
+    // rate is not one of those.
+    bool bOpen(const std::string& path, int baud = 0);
+    // Closes the source (standard input stays open); queued fixes remain.
+    void vClose();
+
+    // Next complete fix from the open source, waiting at most `timeoutMs`
+    // milliseconds (negative: without limit). Without an open source it hands
+    // out the queued fixes and then reports kEnd, or kError when the source
+    // failed or could not be opened.
+    FixRead Next(KvGpsFix& fix, int timeoutMs) override;
+    const std::string& strError() const override { return m_error; }
+
+    // Push interface: bytes in any pieces; complete fixes queue up.
+    void vFeed(const char* data, std::size_t size);
+    void vFeed(std::string_view text) { vFeed(text.data(), text.size()); }
+    // The input has ended: a sentence without its line end is still read, and
+    // the open epoch becomes a fix.
+    void vEndOfInput();
+    // Takes the oldest queued fix; false when none is waiting.
+    bool bPopFix(KvGpsFix& fix);
+
+    const Counts& GetCounts() const { return m_counts; }
+    // Leap seconds between GPS time and UTC; returns the value it replaces.
+    int nSetLeapSeconds(int leapSeconds);
+
+private:
+    void vSentence(std::string_view line);
+    enum { kFromGga, kFromRmc, kFromOther };
+    void vMerge(const KvGpsFix& part, long long timeMs, int from);
+    void vCloseEpoch();
+
+    // Source
+    int m_fd = -1;
+    bool m_ownFd = false;
+    bool m_isTty = false;
+    bool m_ended = false;
+    std::string m_path;
+    std::string m_error;
+
+    // Sentence assembly
+    std::string m_line;
+    bool m_inSentence = false;
+    bool m_overlong = false;
+
+    // Epoch assembly
+    KvGpsFix m_epoch;
+    bool m_epochOpen = false;
+    bool m_epochHasGga = false;
+    long long m_epochTimeMs = -1;  // -1: the epoch has no time yet
+    // Date carried from epoch to epoch.
+    int m_lastYear = 0, m_lastMonth = 0, m_lastDay = 0;
+    double m_lastTod = -1.0;
+
+    int m_leapSeconds = 18;
+    Counts m_counts;
+    std::deque<KvGpsFix> m_queue;
+};

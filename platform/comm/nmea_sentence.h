@@ -1,0 +1,18 @@
+// Decoding of one NMEA 0183 sentence whose framing and checksum have been
+// checked: the address field names the type, the other fields give the part
+// of a fix that the sentence carries. Every field is checked; one broken field
+// makes the whole sentence broken, so nothing of it reaches a fix.
+#pragma once
+#include <string_view>
+
+#include "comm/gps_fix.h"
+
+enum class NmeaKind { kGga, kRmc, kGst, kGsa, kVtg, kOther, kBroken };
+
+struct NmeaPart {
+    KvGpsFix fix;         // the values of this sentence, with their presence bits
+    long long timeMs = -1;  // UTC time of day in milliseconds; -1 when the sentence has none
+};
+
+// `body` is the text between "$" and "*" (or the line end): "GPGGA,...".
+NmeaKind DecodeNmeaSentence(std::string_view body, NmeaPart& part);
