@@ -138,3 +138,26 @@ TEST_F(RouteCommand, GuidanceForEachFix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RouteDemo, DemoJobCarriesTheRouteAndBothExports) {
+    kvtest::TempDir home;
+    const Result r = Kvrtk(home, "demo demo");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("route: 4 piles"), std::string::npos) << r.out;
+    const std::string med = kvtest::ReadFileBytes(home.native("demo/route.med"));
+    const std::string org = kvtest::ReadFileBytes(home.native("demo/route.org"));
+    for (const char* pile : {"J1", "J2", "J3", "J4"}) {
+        EXPECT_NE(med.find(std::string(" ") + pile + " "), std::string::npos) << pile;
+        EXPECT_NE(org.find(std::string(",") + pile + ",0,"), std::string::npos) << pile;
+    }
+    EXPECT_FALSE(kvtest::ReadFileBytes(home.native("demo/route.txt")).empty());
+    EXPECT_FALSE(kvtest::ReadFileBytes(home.native("demo/route.dat")).empty());
+    // The route points are in the saved job.
+    const Result listed = Kvrtk(home, "route demo/kowloon.rpb");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("route points: 13\npiles: 4\n"), std::string::npos) << listed.out;
+}
+
+}  // namespace
