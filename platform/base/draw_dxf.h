@@ -42,6 +42,11 @@ public:
 
     int nGetType() const override { return typeDxf; }
     void Serialize(CArchive& ar) override;
+    void Draw(CDC* dc, const CRectRange& range) const override;
+    BOOL bHitTest(CDC* dc, CPoint tap, const CRectRange& range) const override;
+    // Plots every entity in its colour: lines, polylines, points as small
+    // crosses, and texts at their height in metres (left out below 4 pixels).
+    void drwPlot(CDC* dc, const CRectRange* range) const;
 
     // TRUE when the drawing holds at least one grid point.
     BOOL bHasContent() const;

@@ -15,6 +15,8 @@ public:
 
     int nGetType() const override { return typePoint; }
     void Serialize(CArchive& ar) override;
+    void Draw(CDC* dc, const CRectRange& range) const override;
+    BOOL bHitTest(CDC* dc, CPoint tap, const CRectRange& range) const override;
 
     CString m_strName;
     stDrawPt m_pt;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rectrange.h"
+#include "mfc/dc.h"
 #include "mfc/archive.h"
 #include "mfc/object.h"
 #include "mfc/types.h"
@@ -43,6 +44,14 @@ public:
     // Widens the range with every grid point of the shape (see
     // CRectRange::vModiTheRange for the flag). TRUE when a point was added.
     BOOL bGetRect(int& first, CRectRange* range) const;
+
+    // Draws the shape on dc through the range (turned and cut to it); points
+    // that are not finite are left out.
+    virtual void Draw(CDC* dc, const CRectRange& range) const = 0;
+    // TRUE when the tapped pixel lies on the shape: within a few pixels of a
+    // mark or a line, or inside a text's box (measured with dc when given,
+    // else estimated from the font height).
+    virtual BOOL bHitTest(CDC* dc, CPoint tap, const CRectRange& range) const = 0;
 
     COLORREF m_color = RGB(255, 0, 0);
 

@@ -17,6 +17,8 @@ public:
 
     int nGetType() const override { return typePolyline; }
     void Serialize(CArchive& ar) override;
+    void Draw(CDC* dc, const CRectRange& range) const override;
+    BOOL bHitTest(CDC* dc, CPoint tap, const CRectRange& range) const override;
 
     void vAddPt(const stDrawPt& pt) { m_pts.push_back(pt); }
     INT_PTR GetSize() const { return static_cast<INT_PTR>(m_pts.size()); }

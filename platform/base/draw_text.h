@@ -14,6 +14,8 @@ public:
 
     int nGetType() const override { return typeText; }
     void Serialize(CArchive& ar) override;
+    void Draw(CDC* dc, const CRectRange& range) const override;
+    BOOL bHitTest(CDC* dc, CPoint tap, const CRectRange& range) const override;
 
     CString m_strText;
     stDrawPt m_pt;           // top-left corner of the text

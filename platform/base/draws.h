@@ -52,6 +52,10 @@ public:
 
 public:
     // ---- drawing
+    // Draws every shape in order through the range.
+    void Draw(CDC* dc, CRectRange* range, RECT* rect = nullptr) const;
+    // Index of the first shape, in drawing order, that the tapped pixel hits; -1 for none.
+    INT_PTR nHitShape(CDC* dc, CPoint tap, const CRectRange& range) const;
 
     // ---- DXF
 

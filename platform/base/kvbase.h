@@ -8,3 +8,4 @@
 #include "base/numedit.h"
 #include "base/mychar.h"
 #include "base/draws.h"
+#include "base/mygraph.h"

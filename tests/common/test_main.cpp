@@ -8,6 +8,10 @@
 #include "common/temp_dir.h"
 #include "win/win.h"
 
+// Fontconfig keeps font-fallback patterns for the life of the process and
+// never frees them; that is the font library's own cache, not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     ::testing::InitGoogleTest(&argc, argv);
