@@ -1,0 +1,203 @@
+// kvrtk route: the power-line route of a job (its POWER and DAOHENG points,
+// or a route point file), its piles with their mileage, the guidance for a
+// position or a stream of NMEA fixes, and the two route exports.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/nmea_reader.h"
+#include "kvrtk/job.h"
+#include "kvrtk/route.h"
+#include "kvrtk/support/fix_point.h"
+#include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/job_access.h"
+#include "win/win.h"
+
+namespace kvtool {
+
+namespace {
+
+struct RouteArgs {
+    std::string job, from, org, siwei, at, nmea, segment, png;
+};
+
+bool parseNumbers(const std::string& text, std::vector<double>& values) {
+    values.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(part.c_str(), &end);
+        if (part.empty() || errno || *end || !std::isfinite(v)) return false;
+        values.push_back(v);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// Route messages become warning lines of the command; the last one is kept
+// as the reason when an operation fails.
+struct MessageCollector {
+    std::string last;
+    KvMessageSink old;
+    MessageCollector() {
+        old = kvSetMessageSink([this](const CString& text, const CString&, UINT) {
+            last = text.ToUtf8();
+            std::cerr << "kvrtk: route: " << last << "\n";
+            return IDOK;
+        });
+    }
+    ~MessageCollector() { kvSetMessageSink(old); }
+};
+
+std::string textLines(const CString& text) {
+    std::string s = text.ToUtf8(), out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+// The guidance state of a position: not fixed (-1), on the segment between
+// its piles (1, no message) or off it (0).
+int nStateOf(CDaoHengGraph& route, bool fixed) {
+    if (!fixed) return -1;
+    route.vSetState(1);
+    const stDHGuidance g = route.Guidance();
+    const XYHPT* b = route.pGetBackZhuang();
+    const XYHPT* f = route.pGetForwardZhuang();
+    if (!g.bSegment || !b || !f) return 0;
+    const double length = std::hypot(f->x - b->x, f->y - b->y);
+    return g.dAlong >= 0 && g.dAlong <= length ? 1 : 0;
+}
+
+int RunRoute(const Args& args) {
+    const Command& cmd = CommandNamed("route");
+    RouteArgs a;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& s = args[i];
+        std::string* target = nullptr;
+        if (s == "--from") target = &a.from;
+        else if (s == "--export-org") target = &a.org;
+        else if (s == "--export-siwei") target = &a.siwei;
+        else if (s == "--at") target = &a.at;
+        else if (s == "--nmea") target = &a.nmea;
+        else if (s == "--segment") target = &a.segment;
+        else if (s == "--png") target = &a.png;
+        if (target) {
+            if (i + 1 >= args.size() || !target->empty()) return Usage(cmd);
+            *target = args[++i];
+            if (target->empty()) return Usage(cmd);
+        } else if (!s.empty() && s[0] != '-' && a.job.empty()) {
+            a.job = s;
+        } else {
+            return Usage(cmd);
+        }
+    }
+    if (a.job.empty() || (!a.at.empty() && !a.nmea.empty())) return Usage(cmd);
+    std::vector<double> at;
+    if (!a.at.empty() && (!parseNumbers(a.at, at) || at.size() < 2 || at.size() > 3)) return Usage(cmd);
+    std::string back, forward;
+    if (!a.segment.empty()) {
+        const size_t comma = a.segment.find(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == a.segment.size()) return Usage(cmd);
+        back = a.segment.substr(0, comma);
+        forward = a.segment.substr(comma + 1);
+    }
+    if (!a.png.empty()) return Fail("--png: the route window is not drawn in this build");
+
+    std::string error;
+    auto doc = OpenJob(a.job, error);
+    if (!doc) return Fail(error);
+    MessageCollector messages;
+    CDaoHengGraph route(doc.get());
+    if (!a.from.empty()) {
+        route.vReadDHPTArray(CString::FromUtf8(a.from), 0);
+        if (!route.bLastReadOk()) return Fail("cannot read the route file " + a.from);
+    } else {
+        route.vReadDHPTArray(doc->m_pGPSPoints);
+    }
+
+    std::cout << "route points: " << route.GetDHPtArray().size() << "\n";
+    std::cout << "piles: " << route.GetZhuangArray().size() << "\n";
+    for (const XYHPT& p : route.GetZhuangArray()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\t%.3f\n", route.fCalCurMileageBase(p.strName));
+        std::cout << p.strName.ToUtf8() << line;
+    }
+
+    if (!back.empty()) {
+        if (!route.bSetZhuang(CString::FromUtf8(back), CString::FromUtf8(forward)))
+            return Fail("no pile segment " + back + " -> " + forward);
+    } else {
+        route.vGetZhuang();
+    }
+
+    if (!at.empty() || !a.nmea.empty()) {
+        const XYHPT* b = route.pGetBackZhuang();
+        const XYHPT* f = route.pGetForwardZhuang();
+        if (b && f) std::cout << "segment: " << b->strName.ToUtf8() << " -> " << f->strName.ToUtf8() << "\n";
+    }
+    if (!at.empty()) {
+        route.SetCurPos(at[0], at[1], at.size() > 2 ? at[2] : 0.0);
+        route.vSetState(nStateOf(route, true));
+        std::cout << textLines(route.Guidance().strText);
+    }
+    if (!a.nmea.empty()) {
+        CNmeaReader reader;
+        if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
+        KvGpsFix fix;
+        int n = 0;
+        for (FixRead r; (r = reader.Next(fix, 1000)) != FixRead::kEnd && r != FixRead::kError;) {
+            if (r != FixRead::kFix) continue;
+            ++n;
+            std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
+            if (!fix.bHasPosition()) {
+                std::cout << ": no position\n";
+                continue;
+            }
+            const XYH grid = XYHFromFix(fix);
+            route.SetCurPos(grid.x, grid.y, grid.h);
+            route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
+            std::string text = textLines(route.Guidance().strText);
+            for (char& c : text)
+                if (c == '\n') c = ';';
+            if (!text.empty()) text.pop_back();
+            std::cout << ": " << text << "\n";
+        }
+        if (!reader.strError().empty() && n == 0) return Fail(reader.strError());
+    }
+
+    if (!a.org.empty()) {
+        route.vExport(CString::FromUtf8(a.org), 1);
+        if (!route.bLastExportOk()) return Fail("DaoHeng export failed: " + messages.last);
+        std::cout << "DaoHeng export: " << a.org << "\n";
+    }
+    if (!a.siwei.empty()) {
+        route.vExportSiWei(CString::FromUtf8(a.siwei));
+        if (!route.bLastExportOk()) return Fail("SiWei export failed: " + messages.last);
+        std::cout << "SiWei export: " << a.siwei << "\n";
+    }
+    return 0;
+}
+
+const CommandRegistration reg({"route",
+                               "kvrtk route JOB.rpb [--from FILE] [--segment BACK,FORWARD] [--export-org OUT] "
+                               "[--export-siwei OUT] [--at X,Y[,H] | --nmea FILE] [--png OUT]",
+                               "Lists the piles of the job's power-line route (points coded POWER or DAOHENG, or\n"
+                               "the route point file given with --from) with their mileage; with --at or --nmea\n"
+                               "shows the guidance against the pile segment (the last two piles unless --segment\n"
+                               "names one); writes the DaoHeng export (.org, .txt) and the SiWei export (.dat,\n"
+                               ".med) beside the paths given.",
+                               RunRoute, 300});
+
+}  // namespace
+
+}  // namespace kvtool
