@@ -17,7 +17,10 @@ void CConvert::SetTuoQiu(double a, double f) {
 BOOL CConvert::BLHtoXYZ(double B, double L, double H, double* X, double* Y, double* Z, bool bCurrent) const {
     double a = m_a, f = m_f, x, y, z;
     if (bCurrent) CurrentEllipsoid(a, f);
-    if (!GeodToEcef(a, f, B, L, H, x, y, z)) return FALSE;
+    if (!GeodToEcef(a, f, B, L, H, x, y, z)) {
+        SetLastOk(false);
+        return FALSE;
+    }
     if (X) *X = x;
     if (Y) *Y = y;
     if (Z) *Z = z;
@@ -26,7 +29,10 @@ BOOL CConvert::BLHtoXYZ(double B, double L, double H, double* X, double* Y, doub
 
 BOOL CConvert::XYZtoBLH(double X, double Y, double Z, double* B, double* L, double* H) const {
     double b, l, h;
-    if (!EcefToGeod(m_a, m_f, X, Y, Z, b, l, h)) return FALSE;
+    if (!EcefToGeod(m_a, m_f, X, Y, Z, b, l, h)) {
+        SetLastOk(false);
+        return FALSE;
+    }
     if (B) *B = b;
     if (L) *L = l;
     if (H) *H = h;

@@ -58,13 +58,13 @@ XYZ& XYZ::operator=(const BLH& blh) {
 namespace {
 BOOL Forward(XYZ& v, const Helmert& p) {
     double x = v.X, y = v.Y, z = v.Z;
-    if (!HelmertForward(p, x, y, z)) return FALSE;
+    if (!HelmertForward(p, x, y, z)) return Done(false);
     v = XYZ(x, y, z);
     return TRUE;
 }
 BOOL Inverse(XYZ& v, const Helmert& p) {
     double x = v.X, y = v.Y, z = v.Z;
-    if (!HelmertInverse(p, x, y, z)) return FALSE;
+    if (!HelmertInverse(p, x, y, z)) return Done(false);
     v = XYZ(x, y, z);
     return TRUE;
 }
@@ -83,8 +83,8 @@ BOOL XYZ::InConvert() {
         // so that WGS-84 geodetic coordinates give back the same numbers.
         double a, f, b, l, h, x, y, z;
         CurrentEllipsoid(a, f);
-        if (!EcefToGeod(a, f, X, Y, Z, b, l, h)) return FALSE;
-        if (!GeodToEcef(kWgs84A, 1.0 / kWgs84InvF, b, l, h, x, y, z)) return FALSE;
+        if (!EcefToGeod(a, f, X, Y, Z, b, l, h)) return Done(false);
+        if (!GeodToEcef(kWgs84A, 1.0 / kWgs84InvF, b, l, h, x, y, z)) return Done(false);
         *this = XYZ(x, y, z);
         return TRUE;
     }

@@ -128,3 +128,9 @@ struct NIHEDATA {
 
 // Result of the last assignment conversion (TRUE when it succeeded).
 BOOL bGetLastConvertOk();
+// Number of conversions that could not be done since the process started
+// (assignments, b* forms and the datum transformations of XYZ). A caller that
+// runs a chain of conversions through code that cannot report failure takes
+// the count before and compares after: an unchanged count means every step
+// succeeded.
+unsigned long nGetConvertFailures();

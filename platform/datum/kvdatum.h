@@ -10,3 +10,4 @@
 #include "datum/datumcommon.h"
 #include "datum/datum.h"
 #include "datum/datumnew.h"
+#include "datum/helmert_reverse.h"

@@ -12,6 +12,8 @@
 namespace kvdatum {
 
 namespace {
+constexpr double kMaxGrid = 1e9;  // metres
+
 void QuietLog(void*, int, const char*) {}
 
 PJ_CONTEXT* Context() {
@@ -75,8 +77,11 @@ bool Projector::Forward(double B, double L, double& x, double& y) const {
     const PJ_COORD r = proj_trans(m_pj, PJ_FWD, c);
     const int err = proj_errno(m_pj);
     proj_errno_reset(m_pj);
-    if (err != 0 || !std::isfinite(r.xy.x) || !std::isfinite(r.xy.y) || std::fabs(r.xy.x) > 1e30 ||
-        std::fabs(r.xy.y) > 1e30)
+    // No grid of the Earth reaches a million kilometres: beyond that the
+    // point lies at a singularity of the projection (the far pole of a polar
+    // stereographic grid, the antipode of an azimuthal one).
+    if (err != 0 || !std::isfinite(r.xy.x) || !std::isfinite(r.xy.y) || std::fabs(r.xy.x) > kMaxGrid ||
+        std::fabs(r.xy.y) > kMaxGrid)
         return false;
     x = r.xy.y;  // northing
     y = r.xy.x;  // easting
@@ -84,7 +89,8 @@ bool Projector::Forward(double B, double L, double& x, double& y) const {
 }
 
 bool Projector::Inverse(double x, double y, double& B, double& L) const {
-    if (!m_pj || !std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!m_pj || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxGrid || std::fabs(y) > kMaxGrid)
+        return false;
     PJ_COORD c;
     c.xyzt.x = y;  // easting
     c.xyzt.y = x;  // northing

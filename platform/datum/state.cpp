@@ -23,6 +23,7 @@ struct State {
     int dir = 0;
     float timeZone = 8.0f;
     bool lastOk = true;
+    unsigned long failures = 0;
     Projector classic;  // PROJ object of the current classic system
 };
 
@@ -33,7 +34,10 @@ State& S() {
 
 }  // namespace
 
-void SetLastOk(bool ok) { S().lastOk = ok; }
+void SetLastOk(bool ok) {
+    S().lastOk = ok;
+    if (!ok) ++S().failures;
+}
 
 void ForgetNewDatum(const CDatumNew* d) {
     if (S().newDatum == d) S().newDatum = nullptr;
@@ -216,3 +220,4 @@ CString strGetExeFilePath() {
 }
 
 BOOL bGetLastConvertOk() { return S().lastOk ? TRUE : FALSE; }
+unsigned long nGetConvertFailures() { return S().failures; }

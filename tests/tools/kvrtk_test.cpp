@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "tools/kvrtk_runner.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs kvrtk with its program folder in `home`; stdin from `input`.
-Result RunKvrtk(const kvtest::TempDir& home, const std::string& args, const std::string& input = "") {
-    std::string in = home.native(".stdin"), err = home.native(".stderr");
-    kvtest::WriteFileBytes(in, input);
-    int status = 0;
-    std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' '" KVRTK_BIN "' " + args + " <'" + in +
-                                             "' 2>'" + err + "'",
-                                         &status);
-    return {status, out, kvtest::ReadFileBytes(err)};
-}
+using Result = kvtest::KvrtkResult;
+using kvtest::RunKvrtk;
 
 int LineCount(const std::string& s) {
     int n = 0;
@@ -234,9 +221,10 @@ TEST(KvrtkCommand, EpsgSystemsAgreeWithProjToOneMillimetre) {
 }
 
 // A system with a 7-parameter transformation: the datum library keeps the
-// WGS 84 -> local parameters, PROJ's with their signs reversed, a first-order
-// inverse of PROJ's exact one; they agree to a few millimetres on the grid.
-TEST(KvrtkCommand, EpsgSevenParameterSystemAgreesWithProjToFewMillimetres) {
+// WGS 84 -> local parameters, PROJ publishes local -> WGS 84; the reversal is
+// exact, so the grid agrees with PROJ's inverse of the operation to 0.1 mm
+// (negating the seven values left several millimetres).
+TEST(KvrtkCommand, EpsgSevenParameterSystemAgreesWithProjToATenthOfAMillimetre) {
     kvtest::TempDir home;
     std::string job = home.native("hk.rpb");
     ASSERT_EQ(RunKvrtk(home, "new '" + job + "' --epsg 2326").status, 0);
@@ -249,7 +237,7 @@ TEST(KvrtkCommand, EpsgSevenParameterSystemAgreesWithProjToFewMillimetres) {
         double x, y, h, n, e, z;
         ASSERT_TRUE(static_cast<bool>(a >> x >> y >> h));
         ASSERT_TRUE(static_cast<bool>(b >> n >> e >> z));
-        EXPECT_NEAR(x, n, 5e-3);
-        EXPECT_NEAR(y, e, 5e-3);
+        EXPECT_NEAR(x, n, 1e-4);
+        EXPECT_NEAR(y, e, 1e-4);
     }
 }

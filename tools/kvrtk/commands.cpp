@@ -24,10 +24,14 @@ const std::vector<Command> kJobCommands = {
          "points, lines and calibration pairs), saves it, opens it again and prints a summary.\n"
          "DIR is the folder to write into (a fresh temporary folder when left out).",
          RunDemo},
-        {"new", "kvrtk new JOB.rpb [--epsg CODE | --system NAME]",
+        {"new", "kvrtk new JOB.rpb [--epsg CODE [--no-datum-shift] | --system NAME]",
          "Creates a new job (JOB.rpb and its database JOB.db).\n"
-         "  --epsg CODE    a projected system from PROJ's database, with its ellipsoid and, where\n"
-         "                 PROJ gives one, its 3- or 7-parameter transformation to WGS 84\n"
+         "  --epsg CODE    a projected system from PROJ's database, with its ellipsoid and the first\n"
+         "                 3- or 7-parameter transformation to WGS 84 that PROJ lists for the\n"
+         "                 system's area of use (its name, code and accuracy are printed)\n"
+         "  --no-datum-shift  take a system on a datum other than WGS 84 for which PROJ has no\n"
+         "                 such transformation, without any: its coordinates are then off by the\n"
+         "                 datum difference, often hundreds of metres\n"
          "  --system NAME  UTMzzN / UTMzzS (WGS 84), or a system of NewDatums.ini by name",
          RunNew},
         {"info", "kvrtk info JOB.rpb",

@@ -9,14 +9,21 @@ class CDatumNew;
 namespace kvtool {
 
 struct EpsgImport {
-    std::string name;        // the system's name in PROJ's database
-    std::string method;      // the projection method's name
-    std::string transform;   // what was done about the datum: "none (WGS 84)", "3-parameter", ...
+    std::string name;       // the system's name in PROJ's database
+    std::string method;     // the projection method's name
+    std::string transform;  // the datum transformation taken: name, code, accuracy, kind; or why none
+    std::string note;       // a better transformation that the job cannot carry, or empty
+    double area[4] = {-180, -90, 180, 90};  // area of use: west, south, east, north (degrees)
 };
 
 // FALSE with a one-line reason in error when the code is unknown, is not a
-// projected system, uses a unit other than the metre, or a projection method
-// that the datum library does not have.
-bool SystemFromEpsg(int code, CDatumNew& system, EpsgImport& info, std::string& error);
+// projected system, uses a unit other than the metre or a projection method
+// that the datum library does not have, or lies on a datum other than WGS 84
+// for which PROJ has no 3- or 7-parameter transformation (unless
+// allowNoDatumShift: the system is then taken without a datum shift).
+// Longitude parameters are carried from the system's prime meridian to
+// Greenwich. The transformation is the first Helmert one of PROJ's list for
+// the system's area of use, reversed exactly (helmert_reverse.h).
+bool SystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error);
 
 }  // namespace kvtool

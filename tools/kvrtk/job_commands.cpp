@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/epsg_system.h"
+#include "tools/kvrtk/field_text.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -21,31 +23,65 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-bool parseDouble(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-// "UTM50N" / "UTM33S": a WGS 84 UTM zone.
+// "UTM50N" / "UTM33S": a WGS 84 UTM zone, 1 to 60, written without blanks
+// or leading zeros.
 bool builtInSystem(const std::string& name, CDatumNew& system) {
-    if (name.size() < 5 || (name.rfind("UTM", 0) != 0 && name.rfind("utm", 0) != 0)) return false;
+    if (name.size() < 5 || name.size() > 6 || (name.compare(0, 3, "UTM") != 0 && name.compare(0, 3, "utm") != 0))
+        return false;
     char hemi = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
     if (hemi != 'N' && hemi != 'S') return false;
-    int zone = std::atoi(name.substr(3, name.size() - 4).c_str());
-    if (zone < 1 || zone > 60) return false;
+    const std::string digits = name.substr(3, name.size() - 4);
+    long zone = 0;
+    if (digits[0] == '0' || !ParseCode(digits, 60, zone)) return false;
     CDatumBase* utm = CDatumBase::pCreate(28);
     utm->Hemisphere = hemi;
     utm->Utm_Override = 1;
-    utm->Utm_Zone = zone;
-    utm->dOLon = (zone * 6 - 183) * kDeg;
+    utm->Utm_Zone = static_cast<int>(zone);
+    utm->dOLon = static_cast<double>(zone * 6 - 183) * kDeg;
     utm->dScale = 0.9996;
     utm->dE0 = 500000.0;
     utm->dN0 = hemi == 'S' ? 10000000.0 : 0.0;
     system.vSetDatumBase(utm);
     system.strName = CString::FromUtf8("WGS 84 / UTM zone " + std::to_string(zone) + hemi);
+    return true;
+}
+
+// A conversion is trusted only when every step of it succeeded and the
+// result converts back onto the input: a point outside the system's domain
+// (the far pole of a polar grid, a grid value beyond the projection) fails
+// one or the other instead of printing a number that means nothing.
+constexpr double kEarthRadius = 6371000.0;
+constexpr double kClosure = 1e-3;  // metres
+
+bool wgs84ToGrid(const BLH& in, XYH& out) {
+    const unsigned long failures = nGetConvertFailures();
+    CGPSPoint p;
+    p.BLH84Set(in);
+    const XYH r = p.XYHGet();
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.h)) return false;
+    CGPSPoint q;
+    q.XYHSet(r);
+    const BLH back = q.BLH84Get();
+    if (nGetConvertFailures() != failures) return false;
+    const double dn = (back.B - in.B) * kEarthRadius;
+    const double de = std::remainder(back.L - in.L, 2 * M_PI) * std::cos(in.B) * kEarthRadius;
+    if (!(std::hypot(dn, de) <= kClosure && std::fabs(back.H - in.H) <= kClosure)) return false;
+    out = r;
+    return true;
+}
+
+bool gridToWgs84(const XYH& in, BLH& out) {
+    const unsigned long failures = nGetConvertFailures();
+    CGPSPoint p;
+    p.XYHSet(in);
+    const BLH r = p.BLH84Get();
+    if (!std::isfinite(r.B) || !std::isfinite(r.L) || !std::isfinite(r.H)) return false;
+    CGPSPoint q;
+    q.BLH84Set(r);
+    const XYH back = q.XYHGet();
+    if (nGetConvertFailures() != failures) return false;
+    if (!(std::hypot(back.x - in.x, back.y - in.y) <= kClosure && std::fabs(back.h - in.h) <= kClosure)) return false;
+    out = r;
     return true;
 }
 
@@ -78,22 +114,29 @@ bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bo
     return !path.empty();
 }
 
-// One listed point: name, code, then grid x y h or WGS 84 latitude, longitude, height.
-void printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
-    double a, b, c;
+// One listed point: name, code, then grid x y h or WGS 84 latitude, longitude,
+// height. False (nothing printed) when the point cannot be converted.
+bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
+    const unsigned long failures = nGetConvertFailures();
+    double v[3];
     if (wgs84) {
-        BLH v = p.m_GPSPoint.BLH84Get();
-        a = v.B / kDeg;
-        b = v.L / kDeg;
-        c = v.H;
+        BLH r = p.m_GPSPoint.BLH84Get();
+        v[0] = r.B / kDeg;
+        v[1] = r.L / kDeg;
+        v[2] = r.H;
     } else {
-        XYH v = p.m_GPSPoint.XYHGet();
-        a = v.x;
-        b = v.y;
-        c = v.h;
+        XYH r = p.m_GPSPoint.XYHGet();
+        v[0] = r.x;
+        v[1] = r.y;
+        v[2] = r.h;
     }
-    std::printf(wgs84 ? "%s\t%s\t%.11f\t%.11f\t%.4f%s\n" : "%s\t%s\t%.4f\t%.4f\t%.4f%s\n", p.m_strName.ToUtf8().c_str(),
-                p.m_strCode.ToUtf8().c_str(), a, b, c, suffix);
+    if (nGetConvertFailures() != failures || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+        return false;
+    const int places = wgs84 ? 11 : 4;
+    std::printf("%s\t%s\t%s\t%s\t%s%s\n", EscapeField(p.m_strName.ToUtf8()).c_str(),
+                EscapeField(p.m_strCode.ToUtf8()).c_str(), Fixed(v[0], places).c_str(), Fixed(v[1], places).c_str(),
+                Fixed(v[2], 4).c_str(), suffix);
+    return true;
 }
 
 }  // namespace
@@ -101,11 +144,16 @@ void printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
 int RunNew(const Args& args) {
     const Command& cmd = CommandNamed("new");
     std::string path, epsg, systemName;
+    bool noDatumShift = false, haveEpsg = false, haveSystem = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--epsg" && i + 1 < args.size()) {
+        if (args[i] == "--epsg" && i + 1 < args.size() && !haveEpsg) {
             epsg = args[++i];
-        } else if (args[i] == "--system" && i + 1 < args.size()) {
+            haveEpsg = true;
+        } else if (args[i] == "--system" && i + 1 < args.size() && !haveSystem) {
             systemName = args[++i];
+            haveSystem = true;
+        } else if (args[i] == "--no-datum-shift") {
+            noDatumShift = true;
         } else if (!args[i].empty() && args[i][0] == '-') {
             return Usage(cmd);
         } else if (path.empty()) {
@@ -114,20 +162,25 @@ int RunNew(const Args& args) {
             return Usage(cmd);
         }
     }
-    if (path.empty() || (!epsg.empty() && !systemName.empty())) return Usage(cmd);
+    if (path.empty() || (haveEpsg && haveSystem) || (noDatumShift && !haveEpsg)) return Usage(cmd);
 
     CDatumNew system;
     std::string error;
-    if (!epsg.empty()) {
+    if (haveEpsg) {
         std::string digits = epsg.rfind("EPSG:", 0) == 0 ? epsg.substr(5) : epsg;
-        char* end = nullptr;
-        long code = std::strtol(digits.c_str(), &end, 10);
-        if (digits.empty() || *end || code <= 0) return Usage(cmd);
+        long code = 0;
+        if (!ParseCode(digits, std::numeric_limits<int>::max(), code)) {
+            std::fprintf(stderr, "kvrtk: --epsg takes a positive whole number, not '%s'\n", EchoOf(epsg).c_str());
+            return 2;
+        }
         EpsgImport info;
-        if (!SystemFromEpsg(static_cast<int>(code), system, info, error)) return Fail(error);
-        std::printf("coordinate system: %s (%s), datum transformation: %s\n", info.name.c_str(),
-                    info.method.c_str(), info.transform.c_str());
-    } else if (!systemName.empty()) {
+        if (!SystemFromEpsg(static_cast<int>(code), noDatumShift, system, info, error)) return Fail(error);
+        std::printf("coordinate system: %s (%s)\n", info.name.c_str(), info.method.c_str());
+        std::printf("area of use: %s to %s east, %s to %s north\n", Fixed(info.area[0], 2).c_str(),
+                    Fixed(info.area[2], 2).c_str(), Fixed(info.area[1], 2).c_str(), Fixed(info.area[3], 2).c_str());
+        std::printf("datum transformation: %s\n", info.transform.c_str());
+        if (!info.note.empty()) std::printf("note: %s\n", info.note.c_str());
+    } else if (haveSystem) {
         if (!builtInSystem(systemName, system)) {
             CRTKDoc lookup;
             lookup.IniteMulitDatum();
@@ -136,7 +189,7 @@ int RunNew(const Args& args) {
                 if (lookup.MultiDatum_Get(i)->strName == CString::FromUtf8(systemName)) found = lookup.MultiDatum_Get(i);
             }
             if (!found)
-                return Fail("no coordinate system named '" + systemName +
+                return Fail("no coordinate system named '" + EchoOf(systemName) +
                             "' (give UTMzzN/UTMzzS or a name from NewDatums.ini)");
             system = *found;
         }
@@ -184,7 +237,7 @@ int RunAddPoint(const Args& args) {
     }
     if (pos.size() != 5) return Usage(cmd);
     double x, y, h;
-    if (!parseDouble(pos[2], x) || !parseDouble(pos[3], y) || !parseDouble(pos[4], h)) {
+    if (!ParseNumber(pos[2], x) || !ParseNumber(pos[3], y) || !ParseNumber(pos[4], h)) {
         std::fprintf(stderr, "kvrtk: X, Y and H must be numbers\n");
         return 2;
     }
@@ -214,6 +267,13 @@ int RunList(const Args& args) {
     std::string error;
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);
+    bool failed = false;
+    auto row = [&](const CPointArray& p, const char* suffix) {
+        if (printPointRow(p, wgs84, suffix)) return;
+        std::fprintf(stderr, "kvrtk: point %s: its coordinates cannot be converted\n",
+                     EchoOf(p.m_strName.ToUtf8()).c_str());
+        failed = true;
+    };
     CGPSPoints& points = *doc->m_pGPSPoints;
     for (INT_PTR g = 0; g < points.GetGroupCount(); ++g) {
         CGPSPointArray* group = points.GetGroup(g);
@@ -222,16 +282,16 @@ int RunList(const Args& args) {
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
             CPointArray* p = group->GetAt(i);
             if (!p || !p->bShowPoint()) continue;
-            printPointRow(*p, wgs84, "");
+            row(*p, "");
         }
         SetShiftPar(previous);
     }
     for (int i = 0; i < doc->m_pStakePoints->GetSize(); ++i) {
         CPointArray* p = doc->m_pStakePoints->pGetStakePt(i);
         if (!p) continue;
-        printPointRow(*p, wgs84, "\tstake");
+        row(*p, "\tstake");
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 int RunConvert(const Args& args) {
@@ -242,7 +302,7 @@ int RunConvert(const Args& args) {
     auto doc = OpenJob(path, error);
     if (!doc) return Fail(error);
     std::string line;
-    int lineNo = 0;
+    long lineNo = 0;
     bool failed = false;
     while (std::getline(std::cin, line)) {
         ++lineNo;
@@ -250,28 +310,27 @@ int RunConvert(const Args& args) {
         std::istringstream in(line);
         std::string a, b, c, extra;
         double v[3];
-        bool ok = static_cast<bool>(in >> a >> b >> c) && !(in >> extra) && parseDouble(a, v[0]) &&
-                  parseDouble(b, v[1]) && parseDouble(c, v[2]);
+        bool ok = static_cast<bool>(in >> a >> b >> c) && !(in >> extra) && ParseNumber(a, v[0]) &&
+                  ParseNumber(b, v[1]) && ParseNumber(c, v[2]);
         if (ok && !inverse) ok = std::fabs(v[0]) <= 90.0 && std::fabs(v[1]) <= 360.0;
         if (ok) {
-            CGPSPoint p;
             if (!inverse) {
-                p.BLH84Set(BLH(v[0] * kDeg, v[1] * kDeg, v[2]));
-                XYH r = p.XYHGet();
-                ok = std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.h);
-                if (ok) std::printf("%.6f %.6f %.6f\n", r.x, r.y, r.h);
+                XYH r;
+                ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r);
+                if (ok) std::printf("%s %s %s\n", Fixed(r.x, 6).c_str(), Fixed(r.y, 6).c_str(), Fixed(r.h, 6).c_str());
             } else {
-                p.XYHSet(XYH(v[0], v[1], v[2]));
-                BLH r = p.BLH84Get();
-                ok = std::isfinite(r.B) && std::isfinite(r.L) && std::isfinite(r.H);
-                if (ok) std::printf("%.11f %.11f %.6f\n", r.B / kDeg, r.L / kDeg, r.H);
+                BLH r;
+                ok = gridToWgs84(XYH(v[0], v[1], v[2]), r);
+                if (ok)
+                    std::printf("%s %s %s\n", Fixed(r.B / kDeg, 11).c_str(), Fixed(r.L / kDeg, 11).c_str(),
+                                Fixed(r.H, 6).c_str());
             }
-            if (!ok) {
-                std::fprintf(stderr, "kvrtk: line %d: cannot convert \"%s\"\n", lineNo, line.c_str());
-            }
+            if (!ok)
+                std::fprintf(stderr, "kvrtk: line %ld: \"%s\" lies outside what the job's coordinate system can convert\n",
+                             lineNo, EchoOf(line).c_str());
         } else {
-            std::fprintf(stderr, "kvrtk: line %d: expected three numbers%s, got \"%s\"\n", lineNo,
-                         inverse ? " (x y h)" : " (latitude longitude height)", line.c_str());
+            std::fprintf(stderr, "kvrtk: line %ld: expected three numbers%s, got \"%s\"\n", lineNo,
+                         inverse ? " (x y h)" : " (latitude longitude height)", EchoOf(line).c_str());
         }
         if (!ok) {
             std::printf("\n");  // one line out for each line in
