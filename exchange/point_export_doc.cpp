@@ -30,7 +30,9 @@ void SetWritten(CString* written, const CString& path) {
 }  // namespace
 
 BOOL CRTKDoc::bExportPtFile(const CString& name, int kind, int layout, CString* written) {
-    if (!m_pGPSPoints) return FALSE;
+    // An unknown kind or grid layout writes nothing, and says so.
+    if (!m_pGPSPoints || kind < 0 || kind > 3 || (kind == 2 && layout != 13 && !kvexchange::bIsGridLayout(layout)))
+        return FALSE;
     const CString path =
         kvexchange::strWithExtension(JobFolderFile(GetPathName(), name), kvexchange::strExportExtension(kind, layout));
     SetWritten(written, path);
@@ -79,11 +81,13 @@ BOOL CRTKDoc::bExportHydroFile(const CString& path, CString* written) {
     if (!file.Open(target, L"wt")) return FALSE;
     double meridian = 0, falseEasting = 0;
     kvexchange::vCentralMeridian(m_pCurDatumNew, meridian, falseEasting);
+    // A meridian west of Greenwich carries its sign once, in front.
     int d = 0, m = 0;
     double s = 0;
-    vDegreeToDMS(meridian * kRadToDeg, d, m, s);
+    vDegreeToDMS(std::fabs(meridian) * kRadToDeg, d, m, s);
     CString header;
-    header.Format(L"L0=%d-%d-%.05f\nY0=%.3f\nbegin\n", d, m, s, falseEasting);
+    header.Format(meridian < 0 ? L"L0=-%d-%d-%.05f\nY0=%.3f\nbegin\n" : L"L0=%d-%d-%.05f\nY0=%.3f\nbegin\n", d, m,
+                  s, falseEasting);
     file.WriteString(header);
     if (!m_pGPSPoints->bExportHydroFile(file)) return FALSE;
     return file.Close();

@@ -73,7 +73,8 @@ CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbe
     field(true, xyh.y, 3);
     field(true, xyh.h, 3);
     double echo = 0;
-    field(point.bGetEchoHeight(echo) != FALSE, echo, 3);
+    const bool hasEcho = point.bGetEchoHeight(echo) != FALSE;
+    field(hasEcho, echo, 3);
     XYH e;
     const bool precision = pos.bGetError(e) != FALSE;
     field(precision, e.x, 3);
@@ -81,7 +82,8 @@ CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbe
     field(precision, e.h, 3);
     field(precision, kvexchange::dRms(e), 3);
     float pdop = 0;
-    field(pos.bGetPDOP(pdop) != FALSE, pdop, 3);
+    const bool hasPdop = pos.bGetPDOP(pdop) != FALSE;
+    field(hasPdop, pdop, 3);
     SatElev sat;
     if (pos.bGetSatElev(sat)) {
         vAppendInt(line, sat.uSat);

@@ -33,7 +33,7 @@ void Write(CStdioFileCe& file, const wchar_t* format, ...) {
     file.WriteString(text);
 }
 
-// Part of the path between its last folder separator and its last ".".
+// The piece of the path between its last folder separator and its last ".".
 CString JobName(const CString& path) {
     const std::wstring& s = path.str();
     const size_t slash = s.find_last_of(L"\\/");

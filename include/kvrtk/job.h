@@ -123,7 +123,8 @@ public:
     // ".csv"/".txt" rules below. A file is replaced only once it is complete.
     // Coordinate kind 2 (grid) in layout 0-15 (13: raw observation file), or
     // kinds 0, 1, 3 (WGS-84 geodetic, local geodetic, Earth-centred). TRUE;
-    // the path written is left in *written when given.
+    // FALSE, with nothing written, for an unknown kind or layout. The path
+    // written is left in *written when given.
     BOOL bExportPtFile(const CString& name, int kind, int layout, CString* written = nullptr);
     BOOL bExportPtFile84(const CString& path);
     // ".csv" appended unless the name ends in it; FALSE when nothing was written.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,12 @@ TEST_F(PointExport, FileNamesOfTheEntryPoint) {
         EXPECT_TRUE(Exists(c.file));
     }
     EXPECT_FALSE(kvFileExists(CString((m_dir.path() + "/../escape.csv").c_str())));
+    // Unknown kinds and layouts write nothing.
+    for (const auto& [kind, layout] : {std::pair{4, 0}, {-1, 0}, {2, 16}, {2, -1}}) {
+        EXPECT_FALSE(m_doc->bExportPtFile(L"bad", kind, layout));
+        EXPECT_FALSE(Exists(L"bad.dat"));
+        EXPECT_FALSE(Exists(L"bad.csv"));
+    }
     CString written;
     EXPECT_TRUE(m_doc->bExportMeaPtFile(m_dir.file(L"report"), &written));
     EXPECT_EQ(written, m_dir.file(L"report.csv"));

@@ -243,3 +243,15 @@ TEST_F(PointImport, HostileContentNeverCrashes) {
     EXPECT_GT(g->GetSize(), 2);
     EXPECT_EQ(PointRows(), m_points->GetSize(FALSE));
 }
+
+// The host's progress hook hears of every few thousand lines and of the end.
+TEST_F(PointImport, ProgressOfALongFile) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "P" + std::to_string(i) + " 1 2 3\n";
+    std::vector<long long> heard;
+    auto old = kvexchange::SetImportProgress([&](long long lines) { heard.push_back(lines); });
+    ASSERT_TRUE(m_points->bGetPtFromFile(Input(text), 3, FALSE));
+    kvexchange::SetImportProgress(std::move(old));
+    EXPECT_EQ(heard, (std::vector<long long>{4096, 8192, 10000}));
+    EXPECT_EQ(PointRows(), 10000);
+}

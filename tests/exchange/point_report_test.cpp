@@ -193,6 +193,12 @@ TEST_F(PointReport, SoundingList) {
     EXPECT_EQ(written, m_dir.file(L"sounding.TXT"));
     const std::string text = Output(L"sounding.TXT");
     EXPECT_NE(text.find("\n-0-15-0.00000,116-30-0.00000,1.000,"), std::string::npos) << text;
+    // A meridian west of Greenwich likewise.
+    CDatumNew west = Gauss117();
+    west.pGetDatumBase()->dOLon = -(75 + 30.0 / 60) * kDeg;
+    m_doc->vSetCurNewDatum(west);
+    ASSERT_TRUE(m_doc->bExportHydroFile(m_dir.file(L"west.txt")));
+    EXPECT_EQ(Output(L"west.txt").substr(0, 43), "L0=-75-30-0.00000\nY0=500000.000\nbegin\n0-00-");
 }
 
 TEST_F(PointReport, PowerLinePoints) {

@@ -2,7 +2,7 @@
 // The first byte chooses the reader (value % 3), the line format
 // ((value / 3) % 10, so formats outside the table come up too) and, for grid
 // lists, the WGS-84 storage (bit 7); the rest is the file. The job database
-// is an in-memory one with fresh tables for each input. After every read the
+// is an in-memory one, emptied before each input. After every read the
 // library and its table must agree and the transaction flag must be back.
 #include <unistd.h>
 
@@ -24,6 +24,8 @@ bool Setup() {
     kvSetBeepSink([](UINT) {});
     Logger::SetLogFilePath("/dev/null");
     g_JobDb.open(":memory:");
+    CJobDatabase::DataBase_Creat_Tables();
+    kvInstallJobDbRowStore(true);
     g_path = "/tmp/kvrtk_point_import_fuzz_" + std::to_string(::getpid()) + ".txt";
     return true;
 }
@@ -39,15 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     try {
-        CJobDatabase::DataBase_Drop_Tables();
-        CJobDatabase::DataBase_Creat_Tables();
+        g_JobDb.executeUpdate("delete from Table_GpsPtArray_Point_Array");
+        g_JobDb.executeUpdate("delete from Table_GpsPtArray_Base");
     } catch (...) {
         return 0;
     }
     {
-        CRTKDoc doc;
-        doc.vInitialDoc();
-        CGPSPoints& points = *doc.m_pGPSPoints;
+        CGPSPoints points;
         const CString path = CString::FromUtf8(g_path);
         const int format = (data[0] / 3) % 10;
         switch (data[0] % 3) {
@@ -58,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int rows = g_JobDb.queryScalar("select count(1) from Table_GpsPtArray_Point_Array");
         if (CJobDatabase::m_bTransaction != 1 || rows != points.GetSize(FALSE)) std::abort();
     }
-    pSetNewDatum(nullptr);
     return 0;
 }

@@ -158,7 +158,8 @@ TEST_F(ExchangeCommands, FailuresChangeNothing) {
         {"import job.rpb pts.csv --format x", 2},
         {"import job.rpb pts.csv", 2},
         {"import job.rpb pts.csv --format 1 --wgs84 --power", 2},
-        {"import job.rpb pts.csv --power --format 1", 2},
+        {"import job.rpb pts.csv --project --format 1", 2},
+        {"import job.rpb pts.csv --power --format 12", 1},
         {"import job.rpb", 2},
         {"export job.rpb grid:13 old", 1},
         {"export job.rpb grid:16 old", 1},
@@ -194,7 +195,7 @@ TEST_F(ExchangeCommands, WgsAndPowerListsAndHelp) {
     Result r = RunKv(m_home, "import job.rpb wgs.txt --format 7 --wgs84");
     EXPECT_EQ(r.out, "2 points added\n");  // the blank line is a point too
     kvtest::WriteFileBytes(m_home.native("power.txt"), "1,2,3,J1\n4,5,6,J1\n");
-    r = RunKv(m_home, "import job.rpb power.txt --power");
+    r = RunKv(m_home, "import job.rpb power.txt --format 0 --power");
     EXPECT_EQ(r.out, "1 point added\n");  // the second J1 replaces the first
     r = RunKv(m_home, "import job.rpb pts.csv --format 1 --to-wgs84");
     EXPECT_EQ(r.out, "3 points added\n");
@@ -224,4 +225,22 @@ TEST(ExchangeDemo, DemoExportsItsPointLists) {
             EXPECT_NE(bytes.find("\nGS,PN"), std::string::npos);
         }
     }
+}
+
+// At a terminal a long list shows a progress bar on stderr; in a pipe it does not.
+TEST_F(ExchangeCommands, ProgressBarAtATerminal) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "T" + std::to_string(i) + " 1 2 3\n";
+    kvtest::WriteFileBytes(m_home.native("long.txt"), text);
+    int status = 0;
+    const std::string shown = kvtest::RunCommand(
+        "cd '" + m_home.path() + "' && KVRTK_HOME='" + m_home.path() + "' script -qec \"'" KVRTK_BIN
+        "' import job.rpb long.txt --format 3\" /dev/null",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("[########################################] 30000 lines"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("30000 points added"), std::string::npos);
+    const Result piped = RunKv(m_home, "import job.rpb long.txt --format 3");
+    EXPECT_EQ(piped.out, "30000 points added\n");
+    EXPECT_TRUE(piped.err.empty());
 }

@@ -25,9 +25,9 @@ int RunImport(const Args& args);
 int RunExport(const Args& args);
 
 const CommandRegistration importCommand({
-    "import", "kvrtk import JOB.rpb FILE (--format N [--wgs84 | --to-wgs84] | --power | --project)",
+    "import", "kvrtk import JOB.rpb FILE [--format N] [--wgs84 | --to-wgs84 | --power | --project]",
     "Reads a point list into the job and prints how many points the job gained.\n"
-    "  --format N   line format of a grid or WGS-84 list:\n"
+    "  --format N   line format of a grid or WGS-84 list (required for them):\n"
     "               0 name,X,Y,H   1 name,code,X,Y,H   2 X,Y,H,name  (comma separated)\n"
     "               3 name X Y H   4 name code X Y H   5 X Y H name  (blank separated)\n"
     "               6 name Y X H   7 name Y X H code\n"
@@ -35,7 +35,7 @@ const CommandRegistration importCommand({
     "               as DDD.MMSSsss in place of X and Y and the ellipsoidal height.\n"
     "  --wgs84      the list holds WGS-84 positions\n"
     "  --to-wgs84   a grid list whose points are stored as WGS-84 positions\n"
-    "  --power      a power-line list X,Y,H,name (no format needed)\n"
+    "  --power      a power-line list X,Y,H,name (a format may be given and is not used)\n"
     "  --project    a project file (.rpt)\n"
     "Every line is a point, blank lines included; a file is read whole or not at all.",
     RunImport, 300});
@@ -137,11 +137,12 @@ int RunImport(const Args& args) {
     }
     const int kinds = (wgs84 ? 1 : 0) + (toWgs84 ? 1 : 0) + (power ? 1 : 0) + (project ? 1 : 0);
     if (pos.size() != 2 || kinds > 1) return Usage(cmd);
+    // A power-line list has its own fields; a format given with it is checked and not used.
     const bool needsFormat = !power && !project;
-    if (needsFormat != !formatText.empty()) return Usage(cmd);
+    if ((needsFormat && formatText.empty()) || (project && !formatText.empty())) return Usage(cmd);
     int format = 0;
-    if (needsFormat && !ParseInt(formatText, format)) return Usage(cmd);
-    if (needsFormat && format > kvexchange::kLastImportFormat)
+    if (!formatText.empty() && !ParseInt(formatText, format)) return Usage(cmd);
+    if (!formatText.empty() && format > kvexchange::kLastImportFormat)
         return Fail("unknown line format " + formatText + " (0-7)");
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];

@@ -258,9 +258,9 @@ private:
     BOOL bReadPointFile(const CString& path, const PointFromLine& make, BOOL always);
 public:
 
-    // Point lists out. Points are visited group by group in list order; a
-    // point whose requested coordinate form cannot be produced is skipped
-    // unless a report says otherwise. Every file replaces its target only
+    // Point lists out. Shown points are visited group by group in list
+    // order (hidden ones are left out); a point whose requested coordinate
+    // form cannot be produced is skipped unless a report says otherwise. Every file replaces its target only
     // once it is complete; a file that cannot be written leaves the old one.
     // Geodetic or Earth-centred list of coordinate kind 0 (WGS-84 geodetic),
     // 1 (local geodetic), 2 (grid) or 3 (WGS-84 Earth-centred).
