@@ -17,10 +17,11 @@ struct Result {
     std::string err;
 };
 
-Result Kvrtk(const kvtest::TempDir& home, const std::string& args) {
+// `env` goes before the program (for example an ASAN_OPTIONS setting).
+Result Kvrtk(const kvtest::TempDir& home, const std::string& args, const std::string& env = "") {
     const std::string err = home.native(".stderr");
     int status = 0;
-    std::string out = kvtest::RunCommand("cd '" + home.path() + "' && KVRTK_HOME='" + home.path() + "' '" KVRTK_BIN
+    std::string out = kvtest::RunCommand("cd '" + home.path() + "' && KVRTK_HOME='" + home.path() + "' " + env + " '" KVRTK_BIN
                                              "' " + args + " </dev/null 2>'" + err + "'",
                                          &status);
     return {status, out, kvtest::ReadFileBytes(err)};
@@ -60,6 +61,27 @@ TEST_F(RouteCommand, GuidanceAtAPosition) {
     // Beyond the forward pile: off the segment.
     const Result off = Kvrtk(home, "route job.rpb --from route.txt --segment J2,J3 --at 1200,2200");
     EXPECT_NE(off.out.find("当前点不在所列桩段上，请确认..."), std::string::npos);
+}
+
+TEST_F(RouteCommand, PictureOfTheRouteWindow) {
+    routetest::WriteRouteFile(home);
+    // Fontconfig keeps its caches for the life of the process; the leak
+    // checker would count them.
+    const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+    const Result r =
+        Kvrtk(home, "route job.rpb --from route.txt --segment J2,J3 --at 1132.4,2038.2 --png r.png", noLeakCheck);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string png = kvtest::ReadFileBytes(home.native("r.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: 320 x 480.
+    auto be32 = [&](size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+               (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 480);
+    EXPECT_EQ(Kvrtk(home, "route job.rpb --png nowhere/r.png", noLeakCheck).status, 1);
 }
 
 TEST_F(RouteCommand, ExportsBesideTheGivenPaths) {

@@ -111,7 +111,6 @@ int RunRoute(const Args& args) {
         back = a.segment.substr(0, comma);
         forward = a.segment.substr(comma + 1);
     }
-    if (!a.png.empty()) return Fail("--png: the route window is not drawn in this build");
 
     std::string error;
     auto doc = OpenJob(a.job, error);
@@ -175,6 +174,12 @@ int RunRoute(const Args& args) {
         if (!reader.strError().empty() && n == 0) return Fail(reader.strError());
     }
 
+    if (!a.png.empty()) {
+        // The route window at the size of a controller's screen, with the last position.
+        if (!route.Create(nullptr, CRect(0, 0, 320, 480)) || !route.SaveAsPng(a.png))
+            return Fail("cannot write the picture " + a.png);
+        std::cout << "picture: " << a.png << "\n";
+    }
     if (!a.org.empty()) {
         route.vExport(CString::FromUtf8(a.org), 1);
         if (!route.bLastExportOk()) return Fail("DaoHeng export failed: " + messages.last);
@@ -195,7 +200,7 @@ const CommandRegistration reg({"route",
                                "the route point file given with --from) with their mileage; with --at or --nmea\n"
                                "shows the guidance against the pile segment (the last two piles unless --segment\n"
                                "names one); writes the DaoHeng export (.org, .txt) and the SiWei export (.dat,\n"
-                               ".med) beside the paths given.",
+                               ".med) beside the paths given; --png draws the route window (320 x 480).",
                                RunRoute, 300});
 
 }  // namespace
