@@ -81,6 +81,8 @@ private:
 
 }  // namespace kvrtk
 
+class CDC;
+
 class CGPSPoints : public CObject {
     DECLARE_SERIAL(CGPSPoints)
 public:
@@ -212,6 +214,18 @@ public:
 
 public:
     // ---- drawing
+    // The shown points inside the range (only while points are shown): a
+    // marker ellipse in the box (px - 1, py - 1)-(px + 1, py + 1) with the
+    // DC's pen and brush; with symbols on, the point type's bitmap (resource
+    // kPointSymbolResource + type; a point whose bitmap is missing gets
+    // nothing more); names at (px - 6, py + 8) and codes (other than "?" or
+    // empty) at (px - 6, py + 24) as opaque text. rect is not read.
+    void Draw(CDC* dc, CRectRange* range, RECT* rect);
+    // The continuous-point track (type 17): lines between consecutive points
+    // in range, broken by points outside it, and a marker of +-2 pixels on
+    // each; last gets the grid value of the last point drawn. Returns the count drawn.
+    int nDrawContPT(CDC* dc, CRectRange* range, RECT* rect, XYH& last);
+    enum { kPointSymbolResource = 193 };
 
     // ---- point-list exports
 
