@@ -114,6 +114,11 @@ TEST_F(RouteCommand, FailuresAndUsage) {
         {"route job.rpb --segment J2,J9", 1, "no pile segment J2 -> J9"},
         {"route job.rpb --export-org nowhere/x.org", 1, "DaoHeng export failed"},
         {"route job.rpb --nmea none.nmea", 1, "kvrtk: "},
+        {"route job.rpb --gpsd 127.0.0.1:1", 1, "127.0.0.1"},   // nothing listens on port 1
+        {"route job.rpb --gpsd 127.0.0.1:99999", 2, "usage"},
+        {"route job.rpb --at 1,2 --gpsd 127.0.0.1", 2, "usage"},
+        {"route job.rpb --fixes 2", 2, "usage"},                  // no fix source
+        {"route job.rpb --nmea f.nmea --fixes 0", 2, "usage"},
     };
     for (const Case& c : cases) {
         const Result r = Kvrtk(home, c.args);
@@ -157,6 +162,11 @@ TEST_F(RouteCommand, GuidanceForEachFix) {
     // A float solution is not a fixed position.
     EXPECT_NE(r.out.find("fix 2 (RTK float): 距电力线 = 2.500;"), std::string::npos);
     EXPECT_NE(r.out.find("当前点不固定，请稍后测量..."), std::string::npos);
+    // Only the first fix.
+    const Result first = Kvrtk(home, "route job.rpb --from line.txt --nmea fixes.nmea --fixes 1");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("fix 1 "), std::string::npos);
+    EXPECT_EQ(first.out.find("fix 2 "), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/gpsd_source.h"
 #include "comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/route.h"
@@ -23,7 +24,7 @@ namespace kvtool {
 namespace {
 
 struct RouteArgs {
-    std::string job, from, org, siwei, at, nmea, segment, png;
+    std::string job, from, org, siwei, at, nmea, gpsd, fixes, segment, png;
 };
 
 bool parseNumbers(const std::string& text, std::vector<double>& values) {
@@ -78,6 +79,32 @@ int nStateOf(CDaoHengGraph& route, bool fixed) {
     return g.dAlong >= 0 && g.dAlong <= length ? 1 : 0;
 }
 
+// Guidance for every fix of a source (at most maxFixes when positive).
+int nShowFixes(CDaoHengGraph& route, CFixSource& source, long maxFixes) {
+    KvGpsFix fix;
+    long n = 0;
+    FixRead r;
+    while ((maxFixes < 0 || n < maxFixes) && (r = source.Next(fix, 1000)) != FixRead::kEnd) {
+        if (r == FixRead::kError) return Fail(source.strError());
+        if (r != FixRead::kFix) continue;
+        ++n;
+        std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
+        if (!fix.bHasPosition()) {
+            std::cout << ": no position\n";
+            continue;
+        }
+        const XYH grid = XYHFromFix(fix);
+        route.SetCurPos(grid.x, grid.y, grid.h);
+        route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
+        std::string text = textLines(route.Guidance().strText);
+        for (char& c : text)
+            if (c == '\n') c = ';';
+        if (!text.empty()) text.pop_back();
+        std::cout << ": " << text << "\n";
+    }
+    return 0;
+}
+
 int RunRoute(const Args& args) {
     const Command& cmd = CommandNamed("route");
     RouteArgs a;
@@ -89,6 +116,8 @@ int RunRoute(const Args& args) {
         else if (s == "--export-siwei") target = &a.siwei;
         else if (s == "--at") target = &a.at;
         else if (s == "--nmea") target = &a.nmea;
+        else if (s == "--gpsd") target = &a.gpsd;
+        else if (s == "--fixes") target = &a.fixes;
         else if (s == "--segment") target = &a.segment;
         else if (s == "--png") target = &a.png;
         if (target) {
@@ -101,7 +130,16 @@ int RunRoute(const Args& args) {
             return Usage(cmd);
         }
     }
-    if (a.job.empty() || (!a.at.empty() && !a.nmea.empty())) return Usage(cmd);
+    const int sources = !a.at.empty() + !a.nmea.empty() + !a.gpsd.empty();
+    if (a.job.empty() || sources > 1) return Usage(cmd);
+    long maxFixes = -1;  // every fix until the source ends
+    if (!a.fixes.empty()) {
+        char* end = nullptr;
+        maxFixes = std::strtol(a.fixes.c_str(), &end, 10);
+        if (*end || maxFixes < 1 || (a.nmea.empty() && a.gpsd.empty())) return Usage(cmd);
+    }
+    std::string gpsdHost, gpsdPort;
+    if (!a.gpsd.empty() && !CGpsdSource::bParseAddress(a.gpsd, gpsdHost, gpsdPort)) return Usage(cmd);
     std::vector<double> at;
     if (!a.at.empty() && (!parseNumbers(a.at, at) || at.size() < 2 || at.size() > 3)) return Usage(cmd);
     std::string back, forward;
@@ -139,7 +177,7 @@ int RunRoute(const Args& args) {
         route.vGetZhuang();
     }
 
-    if (!at.empty() || !a.nmea.empty()) {
+    if (sources) {
         const XYHPT* b = route.pGetBackZhuang();
         const XYHPT* f = route.pGetForwardZhuang();
         if (b && f) std::cout << "segment: " << b->strName.ToUtf8() << " -> " << f->strName.ToUtf8() << "\n";
@@ -149,31 +187,20 @@ int RunRoute(const Args& args) {
         route.vSetState(nStateOf(route, true));
         std::cout << textLines(route.Guidance().strText);
     }
-    if (!a.nmea.empty()) {
+    if (!a.nmea.empty() || !a.gpsd.empty()) {
         CNmeaReader reader;
-        if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
-        KvGpsFix fix;
-        int n = 0;
-        for (FixRead r; (r = reader.Next(fix, 1000)) != FixRead::kEnd && r != FixRead::kError;) {
-            if (r != FixRead::kFix) continue;
-            ++n;
-            std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
-            if (!fix.bHasPosition()) {
-                std::cout << ": no position\n";
-                continue;
-            }
-            const XYH grid = XYHFromFix(fix);
-            route.SetCurPos(grid.x, grid.y, grid.h);
-            route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
-            std::string text = textLines(route.Guidance().strText);
-            for (char& c : text)
-                if (c == '\n') c = ';';
-            if (!text.empty()) text.pop_back();
-            std::cout << ": " << text << "\n";
+        CGpsdSource gpsd;
+        CFixSource* source = nullptr;
+        if (!a.nmea.empty()) {
+            if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
+            source = &reader;
+        } else {
+            if (!gpsd.bOpen(gpsdHost, gpsdPort)) return Fail(gpsd.strError());
+            source = &gpsd;
         }
-        if (!reader.strError().empty() && n == 0) return Fail(reader.strError());
+        const int rc = nShowFixes(route, *source, maxFixes);
+        if (rc) return rc;
     }
-
     if (!a.png.empty()) {
         // The route window at the size of a controller's screen, with the last position.
         if (!route.Create(nullptr, CRect(0, 0, 320, 480)) || !route.SaveAsPng(a.png))
@@ -195,10 +222,11 @@ int RunRoute(const Args& args) {
 
 const CommandRegistration reg({"route",
                                "kvrtk route JOB.rpb [--from FILE] [--segment BACK,FORWARD] [--export-org OUT] "
-                               "[--export-siwei OUT] [--at X,Y[,H] | --nmea FILE] [--png OUT]",
+                               "[--export-siwei OUT] [--at X,Y[,H] | --nmea FILE | --gpsd HOST[:PORT]] [--fixes N] [--png OUT]",
                                "Lists the piles of the job's power-line route (points coded POWER or DAOHENG, or\n"
-                               "the route point file given with --from) with their mileage; with --at or --nmea\n"
-                               "shows the guidance against the pile segment (the last two piles unless --segment\n"
+                               "the route point file given with --from) with their mileage; with --at, --nmea or\n"
+                               "--gpsd (a running gpsd) shows the guidance, for every fix or the first N fixes,\n"
+                               "against the pile segment (the last two piles unless --segment\n"
                                "names one); writes the DaoHeng export (.org, .txt) and the SiWei export (.dat,\n"
                                ".med) beside the paths given; --png draws the route window (320 x 480).",
                                RunRoute, 300});
