@@ -93,7 +93,7 @@ void CDaoHengGraph::DrawDaoHeng(CDC* dc) {
     const bool names = option && option->bDisName1();
     // Corners of the house being drawn, by sequence.
     std::wstring houseKey;
-    const XYHPT* corner[2] = {nullptr, nullptr};
+    const XYHPT* corner[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     size_t& pile = m_nDrawPile;  // piles passed so far
     pile = 0;
     for (const XYHPT& p : m_DHPtArray) {
@@ -120,11 +120,15 @@ void CDaoHengGraph::DrawDaoHeng(CDC* dc) {
             const std::wstring key = f.head.str() + L"-" + f.sequence.str();
             if (key != houseKey) {
                 houseKey = key;
-                corner[0] = corner[1] = nullptr;
+                for (const XYHPT*& c : corner) c = nullptr;
             }
             const int n = f.digits.IsEmpty() ? 0 : f.digits[0] - L'0';
-            if (n == 1 || n == 2) corner[n - 1] = &p;
+            if (n >= 1 && n <= 5) corner[n - 1] = &p;
             if (n == 3 && corner[0] && corner[1]) vDrawFang(dc, *corner[0], *corner[1], p);
+            if (n == 5 && corner[0] && corner[1] && corner[2] && corner[3]) {
+                const XYH five[5] = {*corner[0], *corner[1], *corner[2], *corner[3], p};
+                vDrawFang_5Pnts(dc, five);
+            }
             vDrawSinglePnt(dc, p);
             break;
         }
@@ -232,6 +236,16 @@ void CDaoHengGraph::vDrawFang(CDC* dc, const XYH& p1, const XYH& p2, const XYH& 
     CPen* old = dc->SelectObject(&pen);
     dc->SelectStockObject(NULL_BRUSH);
     dc->Polygon(pts, 4);
+    dc->SelectObject(old);
+}
+
+void CDaoHengGraph::vDrawFang_5Pnts(CDC* dc, const XYH corners[5]) {
+    POINT pts[5];
+    for (int i = 0; i < 5; ++i) pts[i] = m_rectRange.LPtoDP(corners[i].x, corners[i].y);
+    CPen pen(PS_SOLID, 1, kHouse);
+    CPen* old = dc->SelectObject(&pen);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->Polygon(pts, 5);
     dc->SelectObject(old);
 }
 

@@ -219,6 +219,8 @@ protected:
     void vDrawTang(CDC* dc, const XYHPT& point);
     void vDrawRidge(CDC* dc, const XYHPT& point);
     void vDrawFang(CDC* dc, const XYH& p1, const XYH& p2, const XYH& p3);
+    // A house measured at five corners (an L-shaped or cut-off outline).
+    void vDrawFang_5Pnts(CDC* dc, const XYH corners[5]);
     void vDrawName(CDC* dc, const XYHPT& point);
     void vDrawTrace(CDC* dc);
     void vDrawGuide(CDC* dc);

@@ -134,6 +134,29 @@ TEST_F(RouteWindow, RightTapShowsTheTipAndPicturesAreSaved) {
     EXPECT_EQ(kvtest::ReadFileBytes(dir.native("route.png")).substr(1, 3), "PNG");
 }
 
+TEST_F(RouteWindow, HouseOutlines) {
+    // A rectangle from three corners and an L-shaped house from five.
+    auto g = Open("0,0,0,J1\n100,0,0,J2\n"
+                  "20,10,0,J01-001f1\n20,30,0,J01-001f2\n40,30,0,J01-001f3\n"
+                  "60,10,0,J01-002f1\n60,30,0,J01-002f2\n70,30,0,J01-002f3\n70,20,0,J01-002f4\n80,10,0,J01-002f5\n",
+                  300, 300);
+    const COLORREF house = RGB(120, 120, 120);
+    struct Edge {
+        const char* what;
+        double x, y;
+    };
+    const Edge edges[] = {
+        {"rectangle, fourth corner (40, 10) back to corner 1", 30, 10},
+        {"rectangle, corner 3 to the fourth corner", 40, 20},
+        {"five corners, corner 4 to 5", 75, 15},
+        {"five corners, corner 5 back to 1", 70, 10},
+    };
+    for (const Edge& e : edges) {
+        const CPoint c = g->m_rectRange.LPtoDP(e.x, e.y);
+        EXPECT_GT(Count(*g, c, 1, house), 0) << e.what;
+    }
+}
+
 TEST_F(RouteWindow, FixtureRouteDrawsInsideTheWindow) {
     auto g = Open(routetest::RouteFileText(), 240, 320);
     doc->m_pStakeDLOption->vSetDisNam(TRUE);
