@@ -68,15 +68,16 @@ std::string textLines(const CString& text) {
 
 // The guidance state of a position: not fixed (-1), on the segment between
 // its piles (1, no message) or off it (0).
-int nStateOf(CDaoHengGraph& route, bool fixed) {
+int nStateOf(const CDaoHengGraph& route, bool fixed) {
     if (!fixed) return -1;
-    route.vSetState(1);
-    const stDHGuidance g = route.Guidance();
     const XYHPT* b = route.pGetBackZhuang();
     const XYHPT* f = route.pGetForwardZhuang();
-    if (!g.bSegment || !b || !f) return 0;
+    const XYH* c = route.pGetCurPos();
+    if (!b || !f || !c) return 0;
     const double length = std::hypot(f->x - b->x, f->y - b->y);
-    return g.dAlong >= 0 && g.dAlong <= length ? 1 : 0;
+    if (length <= 0.005) return 0;
+    const double along = ((c->x - b->x) * (f->x - b->x) + (c->y - b->y) * (f->y - b->y)) / length;
+    return along >= 0 && along <= length ? 1 : 0;
 }
 
 // Guidance for every fix of a source (at most maxFixes when positive).
