@@ -105,8 +105,6 @@ stDHGuidance CDaoHengGraph::Guidance() {
     return g;
 }
 
-void CDaoHengGraph::Redraw(BOOL /*all*/) { m_Guidance = Guidance(); }
-
 BOOL CDaoHengGraph::bGetTipText(double x, double y, double metresPerPixel, double viewAzimuth,
                                 CString& text) const {
     const XYHPT* nearest = nullptr;

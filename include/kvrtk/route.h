@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mygraph.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/stakeout.h"
 #include "mfc/cstring.h"
@@ -84,10 +85,14 @@ struct stDHGuidance {
     COLORREF crState = 0;      // its colour
 };
 
-class CDaoHengGraph {
+// The route window. Its computations (route, piles, segment, mileage,
+// guidance, exports) work without a window; once created (CMyGraph::Create)
+// it draws the route, the segment guidance and the text block, and a tap
+// with the right button shows the tip of the nearest route point.
+class CDaoHengGraph : public CMyGraph {
 public:
     explicit CDaoHengGraph(CRTKDoc* doc = nullptr);
-    virtual ~CDaoHengGraph();
+    ~CDaoHengGraph() override;
     CDaoHengGraph(const CDaoHengGraph&) = delete;
     CDaoHengGraph& operator=(const CDaoHengGraph&) = delete;
 
@@ -150,8 +155,15 @@ public:
     // The guidance of the current position against the current segment;
     // beeps when the position is within the tolerance of the line.
     stDHGuidance Guidance();
-    // Refreshes the guidance (and the picture once the window draws).
-    void Redraw(BOOL all);
+    // Refreshes the guidance and, when the window exists, draws it (with a
+    // fresh range over the whole route when `all` is non-zero).
+    void Redraw(int all) override;
+    // Range over every route point and the current position.
+    BOOL bGetAllRange() override;
+    // The route, the guidance, the text block, scale and compass on `dc`.
+    void DrawDaoHeng(CDC* dc);
+    // The tip shown by the last right-button tap (empty: none).
+    const CString& strGetTip() const { return m_strTip; }
     const stDHGuidance& GetLastGuidance() const { return m_Guidance; }
 
     // Tip of the route point nearest to a tapped grid position, given the
@@ -198,6 +210,24 @@ public:
     int m_nNoteRow = -100;
 
 protected:
+    void OnRButtonDown(UINT flags, CPoint pt) override;
+    // Drawing pieces of DrawDaoHeng.
+    BOOL bDrawStakeLine(CDC* dc);
+    void vDrawDHPt(CDC* dc, const XYHPT& pile);
+    void vDrawSinglePnt(CDC* dc, const XYHPT& point);
+    void vDrawGL(CDC* dc, const XYHPT& point);
+    void vDrawTang(CDC* dc, const XYHPT& point);
+    void vDrawRidge(CDC* dc, const XYHPT& point);
+    void vDrawFang(CDC* dc, const XYH& p1, const XYH& p2, const XYH& p3);
+    // A house measured at five corners (an L-shaped or cut-off outline).
+    void vDrawFang_5Pnts(CDC* dc, const XYH corners[5]);
+    void vDrawName(CDC* dc, const XYHPT& point);
+    void vDrawTrace(CDC* dc);
+    void vDrawGuide(CDC* dc);
+    void vDrawTextBlock(CDC* dc);
+    void vDrawTip(CDC* dc);
+    static void vDrawDashLine(CDC* dc, CPoint from, CPoint to, COLORREF colour);
+
     const CStakeDLOption* pGetOption() const;
     void vClearRoute();
     void vAddRoutePoint(const XYHPT& point);
@@ -220,5 +250,8 @@ protected:
 private:
     std::unordered_set<std::wstring> m_names;  // upper-cased route point names
     CString m_strMileageOf;                    // back pile the mileage base belongs to
+    CString m_strTip;
+    CPoint m_ptTip;
+    size_t m_nDrawPile = 0;  // piles passed while drawing the route points
     BOOL m_bReadOk = FALSE;
 };

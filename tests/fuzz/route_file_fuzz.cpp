@@ -56,9 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int nZ = 0, nSeq = 0;
     route.vGetNO(L"J1", nZ, nSeq);
     (void)route.nGetStakeNO();
-    route.m_nAnnotate = 1;
-    route.vExport(CString::FromUtf8(g_dir + "/out.org"), 1);
-    route.vExportSiWei(CString::FromUtf8(g_dir + "/out.dat"));
+    // The exports replace their files with a synced write, which is slow; a
+    // quarter of the inputs (chosen by length, so a crash reproduces) take them.
+    if (size % 4 == 0) {
+        route.m_nAnnotate = 1;
+        route.vExport(CString::FromUtf8(g_dir + "/out.org"), 1);
+        route.vExportSiWei(CString::FromUtf8(g_dir + "/out.dat"));
+    }
     if (!route.GetZhuangArray().empty()) {
         route.SetCurPos(1, 2, 3);
         const XYHPT first = route.GetZhuangArray().front();

@@ -329,4 +329,29 @@ TEST_F(RouteExport, PilesAtOnePlaceAndAFeatureBeforeTheFirstPile) {
     EXPECT_EQ(Out("odd.txt"), "J2-001v3512,1\n");
 }
 
+TEST_F(RouteExport, ShortNamesThatAreNoPilesStayFeaturePoints) {
+    // "Z1" and "J1A" have pile length but break the pile rule: they must not
+    // shift the walk over the piles, and they are still written.
+    CDaoHengGraph odd;
+    odd.vReadDHPTArray(WriteRouteFile(dir, "0,0,0,J1\n10,0,1,Z1\n20,0,2,J1A\n100,0,0,J2\n", "short.txt"), 0);
+    ASSERT_EQ(odd.GetZhuangArray().size(), 2u);
+    odd.vExport(dir.file(L"short"), 1);
+    odd.vExportSiWei(dir.file(L"short"));
+    EXPECT_EQ(Out("short.org"),
+              "0,J1,0,0,0.0000,8288 = 01 + 96,0,0\n"
+              "6,J1,0,65001,0\n"
+              "3,1,180,90,10.0000,-1.0000,8205=01+  13,0,0,0\n"
+              "3,2,180,90,20.0000,-2.0000,8205=01+  13,0,0,0\n"
+              "%,J2,0,180,90,100.0000,0.0000,0,0,180\n"
+              "6,J2,0,J1,0\n"
+              "f,J1,8193=01+   1,0,0,0,0,0,0\n"
+              "f,J2,8193=01+   1,0,0,0,0,0,0\n");
+    EXPECT_EQ(Out("short.txt"), "Z1,1\nJ1A,2\n");
+    EXPECT_EQ(Out("short.med"),
+              "测站：       J1      高程：0.000   里程：0.000    \n"
+              "地形点：      Z1      高程：1.000      里程：10.000    \n"
+              "地形点：      J1A      高程：2.000      里程：20.000    \n"
+              "转角桩：     J2      高程：0.000   里程：100.000  转角：0.0000    \n");
+}
+
 }  // namespace

@@ -224,6 +224,23 @@ TEST_F(RouteSegment, TipOfTheNearestRoutePoint) {
     }
 }
 
+TEST(RouteGuidance, PilesAtOnePlaceGiveNumbers) {
+    kvtest::TempDir dir;
+    const KvBeepSink old = kvSetBeepSink([](UINT) {});
+    CDaoHengGraph route;
+    route.vReadDHPTArray(WriteRouteFile(dir, "5,5,5,J1\n5,5,5,J2\n"), 0);
+    ASSERT_TRUE(route.bSetZhuang(L"J1", L"J2"));
+    for (const XYH& at : {XYH(5, 5, 5), XYH(8, 9, 5)}) {
+        route.SetCurPos(at.x, at.y, at.h);
+        const stDHGuidance g = route.Guidance();
+        EXPECT_TRUE(g.bSegment);
+        EXPECT_DOUBLE_EQ(g.dToLine, std::hypot(at.x - 5, at.y - 5));  // the distance to the pile
+        EXPECT_EQ(g.dAngle, 0.0);
+        EXPECT_EQ(g.dMileage, 0.0);
+    }
+    kvSetBeepSink(old);
+}
+
 TEST(RouteHouse, FourthCorner) {
     struct Case {
         XYH p1, p2, p3;

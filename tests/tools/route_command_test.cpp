@@ -17,10 +17,11 @@ struct Result {
     std::string err;
 };
 
-Result Kvrtk(const kvtest::TempDir& home, const std::string& args) {
+// `env` goes before the program (for example an ASAN_OPTIONS setting).
+Result Kvrtk(const kvtest::TempDir& home, const std::string& args, const std::string& env = "") {
     const std::string err = home.native(".stderr");
     int status = 0;
-    std::string out = kvtest::RunCommand("cd '" + home.path() + "' && KVRTK_HOME='" + home.path() + "' '" KVRTK_BIN
+    std::string out = kvtest::RunCommand("cd '" + home.path() + "' && KVRTK_HOME='" + home.path() + "' " + env + " '" KVRTK_BIN
                                              "' " + args + " </dev/null 2>'" + err + "'",
                                          &status);
     return {status, out, kvtest::ReadFileBytes(err)};
@@ -62,6 +63,27 @@ TEST_F(RouteCommand, GuidanceAtAPosition) {
     EXPECT_NE(off.out.find("当前点不在所列桩段上，请确认..."), std::string::npos);
 }
 
+TEST_F(RouteCommand, PictureOfTheRouteWindow) {
+    routetest::WriteRouteFile(home);
+    // Fontconfig keeps its caches for the life of the process; the leak
+    // checker would count them.
+    const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+    const Result r =
+        Kvrtk(home, "route job.rpb --from route.txt --segment J2,J3 --at 1132.4,2038.2 --png r.png", noLeakCheck);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string png = kvtest::ReadFileBytes(home.native("r.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: 320 x 480.
+    auto be32 = [&](size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+               (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 480);
+    EXPECT_EQ(Kvrtk(home, "route job.rpb --png nowhere/r.png", noLeakCheck).status, 1);
+}
+
 TEST_F(RouteCommand, ExportsBesideTheGivenPaths) {
     kvtest::RunCommand("mkdir -p '" + home.native("out") + "'");
     routetest::WriteRouteFile(home);
@@ -92,6 +114,11 @@ TEST_F(RouteCommand, FailuresAndUsage) {
         {"route job.rpb --segment J2,J9", 1, "no pile segment J2 -> J9"},
         {"route job.rpb --export-org nowhere/x.org", 1, "DaoHeng export failed"},
         {"route job.rpb --nmea none.nmea", 1, "kvrtk: "},
+        {"route job.rpb --gpsd 127.0.0.1:1", 1, "127.0.0.1"},   // nothing listens on port 1
+        {"route job.rpb --gpsd 127.0.0.1:99999", 2, "usage"},
+        {"route job.rpb --at 1,2 --gpsd 127.0.0.1", 2, "usage"},
+        {"route job.rpb --fixes 2", 2, "usage"},                  // no fix source
+        {"route job.rpb --nmea f.nmea --fixes 0", 2, "usage"},
     };
     for (const Case& c : cases) {
         const Result r = Kvrtk(home, c.args);
@@ -135,6 +162,11 @@ TEST_F(RouteCommand, GuidanceForEachFix) {
     // A float solution is not a fixed position.
     EXPECT_NE(r.out.find("fix 2 (RTK float): 距电力线 = 2.500;"), std::string::npos);
     EXPECT_NE(r.out.find("当前点不固定，请稍后测量..."), std::string::npos);
+    // Only the first fix.
+    const Result first = Kvrtk(home, "route job.rpb --from line.txt --nmea fixes.nmea --fixes 1");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("fix 1 "), std::string::npos);
+    EXPECT_EQ(first.out.find("fix 2 "), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/gpsd_source.h"
 #include "comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/route.h"
@@ -23,7 +24,7 @@ namespace kvtool {
 namespace {
 
 struct RouteArgs {
-    std::string job, from, org, siwei, at, nmea, segment, png;
+    std::string job, from, org, siwei, at, nmea, gpsd, fixes, segment, png;
 };
 
 bool parseNumbers(const std::string& text, std::vector<double>& values) {
@@ -67,15 +68,42 @@ std::string textLines(const CString& text) {
 
 // The guidance state of a position: not fixed (-1), on the segment between
 // its piles (1, no message) or off it (0).
-int nStateOf(CDaoHengGraph& route, bool fixed) {
+int nStateOf(const CDaoHengGraph& route, bool fixed) {
     if (!fixed) return -1;
-    route.vSetState(1);
-    const stDHGuidance g = route.Guidance();
     const XYHPT* b = route.pGetBackZhuang();
     const XYHPT* f = route.pGetForwardZhuang();
-    if (!g.bSegment || !b || !f) return 0;
+    const XYH* c = route.pGetCurPos();
+    if (!b || !f || !c) return 0;
     const double length = std::hypot(f->x - b->x, f->y - b->y);
-    return g.dAlong >= 0 && g.dAlong <= length ? 1 : 0;
+    if (length <= 0.005) return 0;
+    const double along = ((c->x - b->x) * (f->x - b->x) + (c->y - b->y) * (f->y - b->y)) / length;
+    return along >= 0 && along <= length ? 1 : 0;
+}
+
+// Guidance for every fix of a source (at most maxFixes when positive).
+int nShowFixes(CDaoHengGraph& route, CFixSource& source, long maxFixes) {
+    KvGpsFix fix;
+    long n = 0;
+    FixRead r;
+    while ((maxFixes < 0 || n < maxFixes) && (r = source.Next(fix, 1000)) != FixRead::kEnd) {
+        if (r == FixRead::kError) return Fail(source.strError());
+        if (r != FixRead::kFix) continue;
+        ++n;
+        std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
+        if (!fix.bHasPosition()) {
+            std::cout << ": no position\n";
+            continue;
+        }
+        const XYH grid = XYHFromFix(fix);
+        route.SetCurPos(grid.x, grid.y, grid.h);
+        route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
+        std::string text = textLines(route.Guidance().strText);
+        for (char& c : text)
+            if (c == '\n') c = ';';
+        if (!text.empty()) text.pop_back();
+        std::cout << ": " << text << "\n";
+    }
+    return 0;
 }
 
 int RunRoute(const Args& args) {
@@ -89,6 +117,8 @@ int RunRoute(const Args& args) {
         else if (s == "--export-siwei") target = &a.siwei;
         else if (s == "--at") target = &a.at;
         else if (s == "--nmea") target = &a.nmea;
+        else if (s == "--gpsd") target = &a.gpsd;
+        else if (s == "--fixes") target = &a.fixes;
         else if (s == "--segment") target = &a.segment;
         else if (s == "--png") target = &a.png;
         if (target) {
@@ -101,7 +131,16 @@ int RunRoute(const Args& args) {
             return Usage(cmd);
         }
     }
-    if (a.job.empty() || (!a.at.empty() && !a.nmea.empty())) return Usage(cmd);
+    const int sources = !a.at.empty() + !a.nmea.empty() + !a.gpsd.empty();
+    if (a.job.empty() || sources > 1) return Usage(cmd);
+    long maxFixes = -1;  // every fix until the source ends
+    if (!a.fixes.empty()) {
+        char* end = nullptr;
+        maxFixes = std::strtol(a.fixes.c_str(), &end, 10);
+        if (*end || maxFixes < 1 || (a.nmea.empty() && a.gpsd.empty())) return Usage(cmd);
+    }
+    std::string gpsdHost, gpsdPort;
+    if (!a.gpsd.empty() && !CGpsdSource::bParseAddress(a.gpsd, gpsdHost, gpsdPort)) return Usage(cmd);
     std::vector<double> at;
     if (!a.at.empty() && (!parseNumbers(a.at, at) || at.size() < 2 || at.size() > 3)) return Usage(cmd);
     std::string back, forward;
@@ -111,7 +150,6 @@ int RunRoute(const Args& args) {
         back = a.segment.substr(0, comma);
         forward = a.segment.substr(comma + 1);
     }
-    if (!a.png.empty()) return Fail("--png: the route window is not drawn in this build");
 
     std::string error;
     auto doc = OpenJob(a.job, error);
@@ -140,7 +178,7 @@ int RunRoute(const Args& args) {
         route.vGetZhuang();
     }
 
-    if (!at.empty() || !a.nmea.empty()) {
+    if (sources) {
         const XYHPT* b = route.pGetBackZhuang();
         const XYHPT* f = route.pGetForwardZhuang();
         if (b && f) std::cout << "segment: " << b->strName.ToUtf8() << " -> " << f->strName.ToUtf8() << "\n";
@@ -150,31 +188,26 @@ int RunRoute(const Args& args) {
         route.vSetState(nStateOf(route, true));
         std::cout << textLines(route.Guidance().strText);
     }
-    if (!a.nmea.empty()) {
+    if (!a.nmea.empty() || !a.gpsd.empty()) {
         CNmeaReader reader;
-        if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
-        KvGpsFix fix;
-        int n = 0;
-        for (FixRead r; (r = reader.Next(fix, 1000)) != FixRead::kEnd && r != FixRead::kError;) {
-            if (r != FixRead::kFix) continue;
-            ++n;
-            std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
-            if (!fix.bHasPosition()) {
-                std::cout << ": no position\n";
-                continue;
-            }
-            const XYH grid = XYHFromFix(fix);
-            route.SetCurPos(grid.x, grid.y, grid.h);
-            route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
-            std::string text = textLines(route.Guidance().strText);
-            for (char& c : text)
-                if (c == '\n') c = ';';
-            if (!text.empty()) text.pop_back();
-            std::cout << ": " << text << "\n";
+        CGpsdSource gpsd;
+        CFixSource* source = nullptr;
+        if (!a.nmea.empty()) {
+            if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
+            source = &reader;
+        } else {
+            if (!gpsd.bOpen(gpsdHost, gpsdPort)) return Fail(gpsd.strError());
+            source = &gpsd;
         }
-        if (!reader.strError().empty() && n == 0) return Fail(reader.strError());
+        const int rc = nShowFixes(route, *source, maxFixes);
+        if (rc) return rc;
     }
-
+    if (!a.png.empty()) {
+        // The route window at the size of a controller's screen, with the last position.
+        if (!route.Create(nullptr, CRect(0, 0, 320, 480)) || !route.SaveAsPng(a.png))
+            return Fail("cannot write the picture " + a.png);
+        std::cout << "picture: " << a.png << "\n";
+    }
     if (!a.org.empty()) {
         route.vExport(CString::FromUtf8(a.org), 1);
         if (!route.bLastExportOk()) return Fail("DaoHeng export failed: " + messages.last);
@@ -190,12 +223,13 @@ int RunRoute(const Args& args) {
 
 const CommandRegistration reg({"route",
                                "kvrtk route JOB.rpb [--from FILE] [--segment BACK,FORWARD] [--export-org OUT] "
-                               "[--export-siwei OUT] [--at X,Y[,H] | --nmea FILE] [--png OUT]",
+                               "[--export-siwei OUT] [--at X,Y[,H] | --nmea FILE | --gpsd HOST[:PORT]] [--fixes N] [--png OUT]",
                                "Lists the piles of the job's power-line route (points coded POWER or DAOHENG, or\n"
-                               "the route point file given with --from) with their mileage; with --at or --nmea\n"
-                               "shows the guidance against the pile segment (the last two piles unless --segment\n"
+                               "the route point file given with --from) with their mileage; with --at, --nmea or\n"
+                               "--gpsd (a running gpsd) shows the guidance, for every fix or the first N fixes,\n"
+                               "against the pile segment (the last two piles unless --segment\n"
                                "names one); writes the DaoHeng export (.org, .txt) and the SiWei export (.dat,\n"
-                               ".med) beside the paths given.",
+                               ".med) beside the paths given; --png draws the route window (320 x 480).",
                                RunRoute, 300});
 
 }  // namespace
