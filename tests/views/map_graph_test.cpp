@@ -93,6 +93,12 @@ TEST_F(MapWindow, PolylinesNamedPointsScaleAndCompass) {
     EXPECT_EQ(at(195, 95), RGB(0, 0, 0));
     EXPECT_EQ(at(22, 2), RGB(0, 0, 0));
     EXPECT_EQ(at(22, 16), kRed);  // the north needle
+    // One position: the same 2 x 2 blue square; nothing for a position outside.
+    map.vDrawPoint(XYH(60.0, 150.0, 0.0));
+    map.vDrawPoint(XYH(600.0, 150.0, 0.0));
+    EXPECT_EQ(at(150, 40), kBlue);
+    EXPECT_EQ(at(151, 41), kBlue);
+    EXPECT_EQ(at(152, 41), kWhite);
 }
 
 TEST_F(MapWindow, DocumentDrawingAndBadCoordinates) {
