@@ -294,6 +294,16 @@ TEST_F(MapWindow, TextToolAndAnnotationsKeptWithTheJob) {
 
 TEST_F(MapWindow, HostContextShowsTheSameMap) {
     map.m_aNamedPts = {XYHPT(CString(L"界桩-7"), 70.0, 60.0, 0.0)};
+    ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(jobtest::GridPoint(L"P1", 30.0, 150.0, 0.0, L"电杆"), nullptr, TRUE));
+    doc->m_pGPSPoints->vSetShowPtCode(TRUE);
+    CLineArray line;
+    line.m_strName = L"L1";
+    line.m_StartPt = jobtest::GridPoint(L"S", 20.0, 20.0, 0.0);
+    line.vSetLineType(CLineArray::kTwoPoint);
+    *line.pGetEndPt() = jobtest::GridPoint(L"E", 80.0, 180.0, 0.0);
+    line.m_dInterval = 25.0;
+    ASSERT_TRUE(doc->m_pLines->bAddOneLine(&line));
+    doc->m_pDraws->bAddOneDraw(new CDrawText(CString(L"note"), {90.0, 120.0, 0.0}));
     Open();
     cairo_surface_t* host = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
     cairo_t* cr = cairo_create(host);
