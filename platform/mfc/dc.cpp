@@ -5,6 +5,8 @@
 // through Cairo on an attached context. Text goes through Pango.
 #include "mfc/dc.h"
 
+#include "mfc/file.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -252,10 +254,23 @@ BOOL CBitmap::LoadBitmap(UINT resourceId) {
     return LoadPng(kvGetResourceFolder() + "/" + it->second);
 }
 
-BOOL CBitmap::SaveAsPng(const std::string& path) const {
+BOOL CBitmap::bEncodePng(std::string& bytes) const {
     if (!m_surface) return FALSE;
     cairo_surface_flush(m_surface);
-    return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS ? TRUE : FALSE;
+    std::string out;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(m_surface, append, &out) != CAIRO_STATUS_SUCCESS) return FALSE;
+    bytes = std::move(out);
+    return TRUE;
+}
+
+BOOL CBitmap::SaveAsPng(const std::string& path) const {
+    std::string bytes;
+    if (!bEncodePng(bytes)) return FALSE;
+    return kvWriteFileAtomically(CString::FromUtf8(path), bytes) ? TRUE : FALSE;
 }
 
 CSize CBitmap::GetBitmapDimension() const {

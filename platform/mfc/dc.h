@@ -222,8 +222,11 @@ public:
     BOOL LoadPng(const std::string& path);
     // Loads the bitmap resource of the id from the program's resource table.
     BOOL LoadBitmap(UINT resourceId);
-    // Writes the picture as PNG; FALSE on failure.
+    // Writes the picture as PNG, replacing the file atomically (a failure
+    // leaves any file at path as it was); FALSE on failure.
     BOOL SaveAsPng(const std::string& path) const;
+    // The picture as PNG bytes; FALSE without a picture.
+    BOOL bEncodePng(std::string& bytes) const;
 
     CSize GetBitmapDimension() const;
     // Colour of a pixel, or CLR_INVALID outside the picture.
