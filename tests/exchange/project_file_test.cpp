@@ -438,3 +438,23 @@ TEST_F(ProjectFile, MissingInputAndUnwritableOutput) {
     EXPECT_TRUE(doc->bExportPrjFile(m_dir.file(L"q.RPT")));
     EXPECT_EQ(kvtest::RunCommand("cd '" + m_dir.path() + "' && ls *.rpt *.RPT *.tmp* 2>/dev/null"), "p.rpt\nq.RPT\n");
 }
+
+// A job text typed over several lines would split the frame's lines and the
+// reader would take the rest of the file for other items.
+TEST_F(ProjectFile, JobTextsOverSeveralLinesKeepTheFrame) {
+    {
+        auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
+        ASSERT_TRUE(doc);
+        doc->m_strNotes = L"north fence\r\nsouth gate\nmarker 3";
+        doc->SetTitle(L"two\nlines");
+        ASSERT_TRUE(doc->bExportPrjFile(m_dir.file(L"t.rpt")));
+    }
+    const std::vector<std::string> lines = Lines(kvtest::ReadFileBytes(m_dir.native("t.rpt")));
+    EXPECT_EQ(lines[0], "two lines");
+    auto fresh = FreshJob(L"b.rpb");
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->bImportPrjFile(m_dir.file(L"t.rpt")));
+    EXPECT_EQ(fresh->m_strNotes, CString(L"north fence  south gate marker 3"));
+    EXPECT_EQ(fresh->m_strDescription, CString(L"Boundary survey, lot 7"));
+    EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"M1"));
+}
