@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the project-file reader as the file of an import
 // into a new job. The job database is an in-memory one whose tables are made
-// afresh for each input; message boxes and the log go nowhere.
+// once and emptied before each input; message boxes and the log go nowhere.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +22,7 @@ bool Setup() {
     kvSetProgramFolder(CString::FromUtf8(folder));
     g_path = std::string(folder) + "/input.rpt";
     g_JobDb.open(":memory:");
-    return true;
+    return CJobDatabase::DataBase_Creat_Tables();
 }
 
 }  // namespace
@@ -34,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    try {
-        CJobDatabase::DataBase_Drop_Tables();
-        CJobDatabase::DataBase_Creat_Tables();
-    } catch (...) {
-    }
+    CJobDatabase::DataBase_Clear();
     CRTKDoc doc;
     doc.vInitialDoc();
     doc.bImportPrjFile(CString::FromUtf8(g_path));
