@@ -11,6 +11,7 @@
 // Readers skip label lines whatever their language, except the "Option:"
 // line, which must be in the reader's language.
 #pragma once
+#include "job/option_text.h"
 #include "mfc/cstring.h"
 #include "mfc/types.h"
 
@@ -19,10 +20,8 @@ namespace kvprj {
 // Texts in the order English, Simplified Chinese, Traditional Chinese.
 using Texts = const wchar_t* const[3];
 
-// The label set of the current language: 0 English, 1 Simplified Chinese,
-// 2 Traditional Chinese.
-int nLabelSet();
-inline const wchar_t* Pick(const Texts& texts) { return texts[nLabelSet()]; }
+// The text of the current language (the label sets of the option records).
+inline const wchar_t* Pick(const Texts& texts) { return texts[kvopt::nLabelSet()]; }
 
 enum SectionCode : WORD {
     kJob = 1,

@@ -344,16 +344,14 @@ std::string CDxfFileWrite::strEncodeText(const CString& text) {
             out.push_back(' ');
         } else if (c < 0x80) {
             out.push_back(static_cast<char>(c));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            out += "\\U+FFFD";  // a lone surrogate is no character
-        } else if (ToCodePage(wc, out)) {
-        } else if (c <= 0xFFFF) {
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0xFFFF) {
+            // A lone surrogate is no character, and the escape has no room
+            // for one outside the basic plane: the readers show a
+            // replacement character instead of a broken pair.
+            out += "\\U+FFFD";
+        } else if (!ToCodePage(wc, out)) {
             out += "\\U+";
             for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
-        } else {
-            // Outside the basic plane: the escape has no room; the readers
-            // show a replacement character instead of a broken pair.
-            out += "\\U+FFFD";
         }
     }
     return out;

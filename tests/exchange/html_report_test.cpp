@@ -155,3 +155,34 @@ TEST(HtmlReport, BlocksNeedAnOpenReportAndUnwritableTargetsLeaveNothing) {
     ASSERT_TRUE(doc);
     EXPECT_FALSE(doc->bExport_Html(dir.file(L"missing/site.html")));
 }
+
+TEST(HtmlReport, ControlPointTable) {
+    kvtest::TempDir dir;
+    CHtmlReport report;
+    ASSERT_TRUE(report.BeginReport(dir.file(L"ctrl.html").GetString(), L"calibration", L"2026年12月12日"));
+    report.AddPoint_Ctrl_Header();
+    CHtmlReport::CtrlRow row;
+    row.strGridName = L"K<1>";
+    row.dX = 3486000.125;
+    row.dY = 620000.5;
+    row.dH = 4.25;
+    row.strGpsName = L"C1";
+    row.dLon = 121.25;
+    row.dLat = 31.5;
+    row.dHorResidual = 0.0125;
+    row.dVerResidual = std::nan("");
+    row.strMethod = L"H&V";
+    report.AddPoint_Ctrl(row);
+    report.AddPoint_Ctrl_End();
+    report.Add_Adjust_Rslt();
+    ASSERT_TRUE(report.EndReport());
+    const std::string html = kvtest::ReadFileBytes(dir.native("ctrl.html"));
+    EXPECT_NE(html.find("<th>网格点名称</th><th>X</th><th>Y</th><th>H</th><th>GPS点名称</th><th>经度</th><th>纬度</th>"
+                        "<th>水平残差</th><th>垂直残差</th><th>方法</th>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><td>K&lt;1&gt;</td><td>3486000.12500000</td><td>620000.50000000</td><td>4.25000000</td>"
+                        "<td>C1</td><td>121.25000000</td><td>31.50000000</td><td>0.01250000</td><td>0.00000000</td>"
+                        "<td>H&amp;V</td></tr>"),
+              std::string::npos)
+        << html;
+}

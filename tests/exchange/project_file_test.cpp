@@ -172,7 +172,9 @@ TEST_F(ProjectFile, MasksChooseTheSectionsWrittenAndRead) {
         for (const std::string& l : lines)
             if (l.size() > 2 && l.front() == '[' && l.back() == ']') titles.push_back(l);
         EXPECT_EQ(titles, c.titles);
-        if (c.mask == 0) EXPECT_EQ(lines.size(), 7u) << "only the frame";
+        if (c.mask == 0) {
+            EXPECT_EQ(lines.size(), 7u) << "only the frame";
+        }
 
         auto fresh = jobtest::NewJob(dir.file(L"b.rpb"));
         ASSERT_TRUE(fresh);
@@ -304,8 +306,12 @@ TEST_F(ProjectFile, FileCutAtEveryLine) {
             EXPECT_EQ(kvtest::Messages()[0].type & 0xF0, MB_ICONERROR);
             const std::string m = kvtest::Messages()[0].text.ToUtf8();
             seen.insert(m);
-            if (m == c.messages[0]) EXPECT_EQ(fresh->m_pGPSPoints->GetSize(FALSE), points) << "cut after " << cut;
-            if (m == c.messages[1]) EXPECT_EQ(fresh->m_pLines->GetSize(), lineCount) << "cut after " << cut;
+            if (m == c.messages[0]) {
+                EXPECT_EQ(fresh->m_pGPSPoints->GetSize(FALSE), points) << "cut after " << cut;
+            }
+            if (m == c.messages[1]) {
+                EXPECT_EQ(fresh->m_pLines->GetSize(), lineCount) << "cut after " << cut;
+            }
             for (size_t i = 0; c.lang == 1 && i < c.messages.size(); ++i)
                 if (m == c.messages[i] && firstCut[i] == 0) firstCut[i] = cut;
         }
@@ -416,7 +422,9 @@ TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
             EXPECT_TRUE(kvtest::Messages().empty());
         }
         EXPECT_EQ(fresh->m_pGPSPoints->bExistPoint(L"M1") != FALSE, c.pointsRead);
-        if (!c.pointsRead) EXPECT_EQ(fresh->m_pGPSPoints->GetSize(FALSE), pointsBefore);
+        if (!c.pointsRead) {
+            EXPECT_EQ(fresh->m_pGPSPoints->GetSize(FALSE), pointsBefore);
+        }
         EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"OWN"));
         EXPECT_EQ(fresh->m_pLines->GetSize(), c.linesRead ? 3 : 1);
         EXPECT_TRUE(fresh->m_pLines->bExistLine(L"OWN-LINE"));
@@ -437,4 +445,24 @@ TEST_F(ProjectFile, MissingInputAndUnwritableOutput) {
     EXPECT_TRUE(doc->bExportPrjFile(m_dir.file(L"p")));
     EXPECT_TRUE(doc->bExportPrjFile(m_dir.file(L"q.RPT")));
     EXPECT_EQ(kvtest::RunCommand("cd '" + m_dir.path() + "' && ls *.rpt *.RPT *.tmp* 2>/dev/null"), "p.rpt\nq.RPT\n");
+}
+
+// A job text typed over several lines would split the frame's lines and the
+// reader would take the rest of the file for other items.
+TEST_F(ProjectFile, JobTextsOverSeveralLinesKeepTheFrame) {
+    {
+        auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
+        ASSERT_TRUE(doc);
+        doc->m_strNotes = L"north fence\r\nsouth gate\nmarker 3";
+        doc->SetTitle(L"two\nlines");
+        ASSERT_TRUE(doc->bExportPrjFile(m_dir.file(L"t.rpt")));
+    }
+    const std::vector<std::string> lines = Lines(kvtest::ReadFileBytes(m_dir.native("t.rpt")));
+    EXPECT_EQ(lines[0], "two lines");
+    auto fresh = FreshJob(L"b.rpb");
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->bImportPrjFile(m_dir.file(L"t.rpt")));
+    EXPECT_EQ(fresh->m_strNotes, CString(L"north fence  south gate marker 3"));
+    EXPECT_EQ(fresh->m_strDescription, CString(L"Boundary survey, lot 7"));
+    EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"M1"));
 }
