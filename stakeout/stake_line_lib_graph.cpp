@@ -5,6 +5,7 @@
 
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "stakeout/stake_drawing.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ constexpr double kMoveStep = 0.01;
 CStakeLineLibGraph::CStakeLineLibGraph() : m_ObjPt(0, 0, 0), m_StartPt(0, 0, 0), m_EndPt(0, 0, 0) {}
 
 CStakeLineLibGraph::~CStakeLineLibGraph() = default;
-
-BOOL CStakeLineLibGraph::Create(const RECT& client) {
-    CRect rc(client);
-    if (rc.IsRectEmpty()) return FALSE;
-    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
-    m_bCreated = TRUE;
-    return TRUE;
-}
 
 const CStakeLineOption& CStakeLineLibGraph::Option() const {
     static const CStakeLineOption defaults;
@@ -93,10 +86,10 @@ BOOL CStakeLineLibGraph::bGetAllRange() {
     int first = 1;
     m_pLines->bGetDrawRect(&range, first);
     for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
-    m_Range = range;
+    m_rectRange = range;
     m_SaveRange = range;
     m_nNewChoice = 1;
-    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+    return CMyGraph::bGetAllRange();
 }
 
 double CStakeLineLibGraph::dGetRotation() const {
@@ -108,18 +101,69 @@ double CStakeLineLibGraph::dTargetBearing() const {
 }
 
 void CStakeLineLibGraph::Redraw(int fullRange) {
-    if (!m_bCreated) return;
+    if (!GetSafeHwnd()) return;
     if (fullRange) bGetAllRange();
-    if (!pChosenLine()) return;
+    CRect rc;
+    GetClientRect(&rc);
+    vClearMem();
+    CDC* dc = &m_dcMem;
+    const CLineArray* chosen = pChosenLine();
+    if (!chosen) {
+        PasteBmp(nullptr);
+        return;
+    }
     if (m_nNewChoice) {
         m_nNewChoice = 0;
         // Before any full extent was taken there is nothing to go back to.
         if (!m_SaveRange.bIsEmpty()) {
-            m_Range = m_SaveRange;
-            if (!Option().bIsNorth()) m_Range.vRotateAngle(m_dLineAngle, 0);
+            m_rectRange = m_SaveRange;
+            if (!Option().bIsNorth()) m_rectRange.vRotateAngle(m_dLineAngle, 0);
         }
     }
-    m_Range.ModiRect(m_rcClient);
-    if (m_pCurPt && Option().bDisCurPos() && !m_Range.InRange(m_pCurPt->x, m_pCurPt->y))
-        m_Range.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    m_rectRange.ModiRect(rc);
+    if (m_pCurPt && Option().bDisCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
+        m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
+        const CLineArray* line = m_pLines->GetAt(i);
+        if (line->bGetShowLine() && line != chosen) vDrawStakeLine(dc, m_rectRange, *line, false);
+    }
+    vDrawStakeLine(dc, m_rectRange, *chosen, true);
+    vDrawGPSTrace(rc);
+    if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
+    double station = 0, offset = 0, dh = 0;
+    if (!chosen->FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !chosen->InRange(station))
+        vDrawStakeExtension(dc, m_rectRange, *chosen, station);
+    if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
+        vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_StartPt, kStakeMagenta);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_EndPt, kStakeMagenta);
+    }
+    vDrawStakeScale(dc, m_rectRange, rc);
+    DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
+    PasteBmp(nullptr);
+}
+
+void CStakeLineLibGraph::vDrawGPSTrace(CRect) {
+    if (!Option().bGetDisTrace() || m_Trace.GetSize() == 0) return;
+    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+}
+
+void CStakeLineLibGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
+
+void CStakeLineLibGraph::OnLButtonDown(UINT flags, CPoint pt) {
+    if (m_pLines && nGetZoomMode() == zoomNone) {
+        // The first shown line whose picture passes within 3 pixels of the tap.
+        for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
+            const CLineArray* line = m_pLines->GetAt(i);
+            XYH a, b;
+            if (!line->bGetShowLine() || !line->bGetStartPt(a) || !line->bGetEndPt(b)) continue;
+            const POINT ends[2] = {m_rectRange.LPtoDP(a.x, a.y), m_rectRange.LPtoDP(b.x, b.y)};
+            if (bPtNearPolyline(ends, 2, pt.x, pt.y)) {
+                vChooseLine(static_cast<int>(i));
+                break;
+            }
+        }
+    }
+    CMyGraph::OnLButtonDown(flags, pt);
 }

@@ -24,7 +24,7 @@ struct LibGraph {
         lines.bAddOneLine(&a);
         lines.bAddOneLine(&b);
         lines.bAddOneLine(&c);
-        graph.Create(CRect(0, 0, 320, 240));
+        graph.Create(nullptr, CRect(0, 0, 320, 240));
         graph.m_pLines = &lines;
         graph.m_pOption = &option;
     }
@@ -78,7 +78,7 @@ TEST(StakeLineLibGraph, APickedLineTurnsTheHeadingEvenStandingStill) {
 TEST(StakeLineLibGraph, EmptyOrMissingLibrary) {
     CLines empty;
     CStakeLineLibGraph graph;
-    graph.Create(CRect(0, 0, 320, 240));
+    graph.Create(nullptr, CRect(0, 0, 320, 240));
     EXPECT_FALSE(graph.bProcessGPSPT({0, 0, 0}));
     EXPECT_FALSE(graph.bGetAllRange());
     graph.m_pLines = &empty;

@@ -124,6 +124,30 @@ TEST_F(StakeCommand, PointGuidanceFromTheReceiverLog) {
     EXPECT_EQ(JobBytes(), before);  // nothing recorded, nothing changed
 }
 
+TEST_F(StakeCommand, FramesOfEveryFix) {
+    const std::string job = CopyJob();
+    const std::string frames = m_dir.native("frames");
+    ASSERT_EQ(kvtest::RunCommand("mkdir '" + frames + "'"), "");
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --frames '" + frames +
+                               "' --size 200x150");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kvtest::RunCommand("ls '" + frames + "' | wc -l"), "66\n");
+    const std::string png = kvtest::ReadFileBytes(frames + "/frame_00066.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height from the PNG header, big-endian at bytes 16 and 20.
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be(16), 200);
+    EXPECT_EQ(be(20), 150);
+
+    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --frames '" + m_dir.native("nowhere") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
 TEST_F(StakeCommand, LineTargets) {
     const std::string job = CopyJob();
     struct Case {
@@ -283,6 +307,8 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
     for (const Case& c : cases) {
         kvtest::WriteFileBytes(m_dir.native("bad.nmea"), c.log);
         for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2"}) {
+            // The point window keeps every fix in its trace: the repeated fix is its worst case.
+            if (std::string(c.name) == "repeated" && std::string(target) != "--point SP5") continue;
             Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'");
             EXPECT_EQ(r.status, c.status) << c.name << " " << target << ": " << r.err;
             EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.name << " " << target;

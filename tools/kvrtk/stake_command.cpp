@@ -147,6 +147,9 @@ int RunStake(const Args& args) {
     Options o;
     if (!parseArgs(args, o)) return Usage(cmd);
     if (o.useGpsd) return Fail("--gpsd: this build reads fixes from NMEA files only");
+    // Without frames the windows keep no picture: the guidance is the same and
+    // no time goes into drawing what nobody sees.
+    if (o.frames.empty()) o.target.width = o.target.height = 0;
 
     std::string error;
     auto doc = OpenJob(o.job, error);
@@ -248,7 +251,7 @@ const CommandRegistration reg({"stake",
                                "A fix without a usable position prints its time and quality and - for the rest.\n"
                                "\n"
                                "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
-                               "--size WxH      size of the window, 16 to 4096 pixels each (default 320x240)\n"
+                               "--size WxH      size of the frames, 16 to 4096 pixels each (default 320x240)\n"
                                "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
                                "                with its stake error (design minus staked) and saves the job;\n"
                                "                a name already in the job is refused\n"
