@@ -55,10 +55,13 @@ protected:
         s_home = new kvtest::TempDir;
         Result r = RunKv(*s_home, "demo '" + s_home->native("demo") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
+        s_demoOut = new std::string(r.out);
     }
     static void TearDownTestSuite() {
         delete s_home;
         s_home = nullptr;
+        delete s_demoOut;
+        s_demoOut = nullptr;
     }
     // A private copy of the demo job.
     std::string CopyJob() {
@@ -89,10 +92,24 @@ protected:
     }
 
     static kvtest::TempDir* s_home;
+    static std::string* s_demoOut;
     kvtest::TempDir m_dir;
 };
 
 kvtest::TempDir* StakeCommand::s_home = nullptr;
+std::string* StakeCommand::s_demoOut = nullptr;
+
+TEST_F(StakeCommand, DemoStakesOutSP5AndKeepsTheFinalFrame) {
+    ASSERT_TRUE(s_demoOut);
+    const std::string frame = s_home->native("demo/stake_SP5_final.png");
+    EXPECT_NE(s_demoOut->find("stakeout frame of the final fix: " + frame), std::string::npos) << *s_demoOut;
+    EXPECT_EQ(kvtest::ReadFileBytes(frame).substr(1, 3), "PNG");
+    const std::string row = kvtest::RunCommand("sqlite3 '" + s_home->native("demo/kowloon.db") +
+                                               "' \"select Db_GpsPt_nPointType, abs(Db_GpsPt_pStakeErrorX) < 0.01, "
+                                               "abs(Db_GpsPt_pStakeErrorY) < 0.01 from Table_GpsPtArray_Point_Array "
+                                               "where Db_GpsPt_strName = 'SP5-S'\"");
+    EXPECT_EQ(row, std::to_string(0x80 | 1) + "|1|1\n");
+}
 
 TEST_F(StakeCommand, PointGuidanceFromTheReceiverLog) {
     const std::string job = CopyJob();
@@ -203,13 +220,13 @@ TEST_F(StakeCommand, QuakeLineFile) {
 
 TEST_F(StakeCommand, RecordStoresTheStakedPointWithItsError) {
     const std::string job = CopyJob();
-    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record SP5-S");
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record SP5-R");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto last = Rows(r.out).back();
     const std::string row = kvtest::RunCommand(
         "sqlite3 -separator ' ' '" + m_dir.native("job.db") +
         "' \"select Db_GpsPt_strCode, Db_GpsPt_nPointType, Db_GpsPt_pStakeErrorX, Db_GpsPt_pStakeErrorY, "
-        "Db_GpsPt_pStakeErrorH from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-S'\"");
+        "Db_GpsPt_pStakeErrorH from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-R'\"");
     std::istringstream in(row);
     std::string code;
     int type = 0;
@@ -222,11 +239,11 @@ TEST_F(StakeCommand, RecordStoresTheStakedPointWithItsError) {
     EXPECT_NEAR(ey, std::stod(last[8]), 0.0006);
     EXPECT_NEAR(eh, std::stod(last[9]), 0.0006);
     Result list = RunKv(m_dir, "list '" + job + "'");
-    EXPECT_NE(list.out.find("SP5-S\tSP5"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("SP5-R\tSP5"), std::string::npos) << list.out;
 
     // The same name again is refused and the job stays as it is.
     const auto before = JobBytes();
-    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record sp5-s");
+    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record sp5-r");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("already in the job"), std::string::npos) << r.err;
     EXPECT_EQ(JobBytes(), before);
