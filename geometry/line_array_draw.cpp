@@ -1,6 +1,14 @@
-// CLineArray: the extent that a shown line needs in a map window.
+// CLineArray in the map windows: the extent a shown line needs, and the
+// line with its name, station marks and labels drawn through the range.
+#include <algorithm>
+#include <cmath>
+
+#include "base/clipline.h"
+#include "base/plot.h"
 #include "base/rectrange.h"
 #include "kvrtk/geometry.h"
+#include "kvrtk/stakeout.h"
+#include "mfc/dc.h"
 
 int CLineArray::bGetDrawRect(CRectRange* range) const {
     int first = 0;  // widen the range as it is
@@ -14,4 +22,161 @@ int CLineArray::bGetDrawRect(CRectRange* range, int& first) const {
     range->vModiTheRange(first, p.x, p.y);
     if (bGetEndPt(p)) range->vModiTheRange(first, p.x, p.y);
     return TRUE;
+}
+
+// ---- drawing in the map windows
+
+namespace {
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// Text at (x, y) without a background, in the DC's text colour.
+void Label(CDC* dc, int x, int y, const CString& text) {
+    int mode = dc->SetBkMode(TRANSPARENT);
+    UINT align = dc->SetTextAlign(TA_LEFT | TA_TOP);
+    dc->TextOut(x, y, text);
+    dc->SetTextAlign(align);
+    dc->SetBkMode(mode);
+}
+
+// Station marks and labels of a line: stations start + i * interval for
+// i = 0 .. n - 1 (stopping past the end station), only those on the part of
+// the line that the range shows, so a long line or a tiny interval costs no
+// more than the window's size. Marks that would stand closer than a pixel
+// are left out.
+void StationMarks(const CLineArray& line, CDC* dc, const CRectRange& range, bool symbols, bool names) {
+    const double s0 = line.m_dStartStation, step = line.m_dInterval;
+    if (!(std::fabs(step) >= 1e-20) || !std::isfinite(step) || !std::isfinite(s0)) return;
+    const double end = line.dGetEndStation();
+    const double count = std::trunc((end - s0) / step) + 1.0;
+    if (!std::isfinite(count) || count < 1.0) return;
+    double length = 0.0, sx, sy, ex, ey;
+    if (!line.bGetDisAndAngle(&length, nullptr, nullptr)) return;
+    if (!line.ZS(s0, 0.0, &sx, &sy, nullptr) || !line.ZS(end, 0.0, &ex, &ey, nullptr)) return;
+    double px0, py0, px1, py1;
+    range.LPtoDP(sx, sy, px0, py0);
+    range.LPtoDP(ex, ey, px1, py1);
+    if (count > 2.0 && std::hypot(px1 - px0, py1 - py0) / (count - 1.0) < 1.0) return;
+    // The visible stretch, as distances from the start.
+    CClipLine clip(sx, sy, ex, ey);
+    if (!clip.ClipLine(range)) return;
+    double d0 = std::hypot(clip.m_x1 - sx, clip.m_y1 - sy), d1 = std::hypot(clip.m_x2 - sx, clip.m_y2 - sy);
+    if (d0 > d1) std::swap(d0, d1);
+    double first = 0.0, last = 0.0;
+    if (step > 0.0) {
+        first = std::max(0.0, std::ceil(d0 / step - 1e-9));
+        last = std::min(count - 1.0, std::floor(d1 / step + 1e-9));
+    }
+    for (double i = first; i <= last; ++i) {
+        const double station = s0 + i * step;
+        if ((step > 0 && station > end + 1e-9) || (step < 0 && station < end - 1e-9)) break;
+        double x, y;
+        if (!line.ZS(station, 0.0, &x, &y, nullptr) || !Finite(x, y) || !range.InRange(x, y)) continue;
+        CPoint p = range.LPtoDP(x, y);
+        if (symbols) dc->Ellipse(p.x - 2, p.y - 2, p.x + 2, p.y + 2);
+        if (names) Label(dc, p.x + 3, p.y + 3, strStationText(station));
+    }
+}
+
+}  // namespace
+
+void CLineArray::Draw(CDC* dc, CRectRange* range, RECT* /*rect*/, int /*flag*/) const {
+    if (!dc || !range || !bGetShowLine()) return;
+    XYH a, b;
+    if (!bGetStartPt(a)) return;
+    if (bGetEndPt(b)) kvPlotSegment(dc, *range, a.x, a.y, b.x, b.y);
+    if (bGetShowLineName() && Finite(a.x, a.y) && range->InRange(a.x, a.y)) {
+        CPoint p = range->LPtoDP(a.x, a.y);
+        Label(dc, p.x - 14, p.y + 20, m_strName);
+    }
+    StationMarks(*this, dc, *range, bGetShowPileSym() != 0, bGetShowPileName() != 0);
+}
+
+void CLineArray::Draw(CRectRange* range, CDC* dc, RECT* /*rect*/, int /*flag*/, int withSymbols) const {
+    if (!dc || !range) return;
+    XYH a, b;
+    if (!bGetStartPt(a) || !bGetEndPt(b)) return;
+    kvPlotSegment(dc, *range, a.x, a.y, b.x, b.y);
+    if (withSymbols) StationMarks(*this, dc, *range, true, false);
+}
+
+void CLineArray::vDraw(CRectRange* range, CDC* dc, RECT* /*rect*/, CStakeLineOption* option) const {
+    if (!dc || !range) return;
+    XYH a, b;
+    if (!bGetStartPt(a)) return;
+    const bool hasEnd = bGetEndPt(b) != 0;
+    if (hasEnd && kvPlotSegment(dc, *range, a.x, a.y, b.x, b.y) && Finite(b.x, b.y) && range->InRange(b.x, b.y)) {
+        // Arrowhead: tip at the end, corners 20 pixels back along the
+        // segment's screen direction, turned by +-0.2 rad.
+        double ax, ay, bx, by;
+        range->LPtoDP(a.x, a.y, ax, ay);
+        range->LPtoDP(b.x, b.y, bx, by);
+        double dir = std::atan2(ay - by, ax - bx);  // from the tip back towards the start
+        if (std::isfinite(dir) && (ax != bx || ay != by)) {
+            CPoint tip = range->LPtoDP(b.x, b.y);
+            POINT head[3] = {tip,
+                             {static_cast<LONG>(std::lround(tip.x + 20.0 * std::cos(dir + 0.2))),
+                              static_cast<LONG>(std::lround(tip.y + 20.0 * std::sin(dir + 0.2)))},
+                             {static_cast<LONG>(std::lround(tip.x + 20.0 * std::cos(dir - 0.2))),
+                              static_cast<LONG>(std::lround(tip.y + 20.0 * std::sin(dir - 0.2)))}};
+            CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+            CBrush fill(RGB(0, 0, 0));
+            CPen* oldPen = dc->SelectObject(&black);
+            CBrush* oldBrush = dc->SelectObject(&fill);
+            dc->Polygon(head, 3);
+            dc->SelectObject(oldPen);
+            dc->SelectObject(oldBrush);
+        }
+    }
+    if (option && option->bGetDisName()) {
+        if (Finite(a.x, a.y) && range->InRange(a.x, a.y)) {
+            CPoint p = range->LPtoDP(a.x, a.y);
+            Label(dc, p.x - 6, p.y + 8, m_StartPt.m_strName);
+        }
+        if (pGetEndPt() && hasEnd && Finite(b.x, b.y) && range->InRange(b.x, b.y)) {
+            CPoint p = range->LPtoDP(b.x, b.y);
+            Label(dc, p.x - 6, p.y + 8, pGetEndPt()->m_strName);
+        }
+    }
+}
+
+void CLineArray::vDraw2Station(double station1, double station2, CDC* dc, CRectRange* range, RECT* /*rect*/,
+                               int /*flag*/) const {
+    if (!dc || !range) return;
+    double x1, y1, x2, y2;
+    if (!ZS(station1, 0.0, &x1, &y1, nullptr) || !ZS(station2, 0.0, &x2, &y2, nullptr)) return;
+    kvPlotSegment(dc, *range, x1, y1, x2, y2);
+}
+
+void CLineArray::vDrawAngLen(CDC* dc, CRectRange* range, RECT* /*rect*/, double station, double x, double y) const {
+    if (!dc || !range) return;
+    double sx, sy;
+    if (!ZS(station, 0.0, &sx, &sy, nullptr)) return;
+    if (!Finite(sx, sy) || !Finite(x, y) || !range->InRange(sx, sy) || !range->InRange(x, y)) return;
+    CPen dash(PS_DASH, 1, RGB(255, 0, 0));
+    CPen* old = dc->SelectObject(&dash);
+    dc->MoveTo(range->LPtoDP(sx, sy));
+    dc->LineTo(range->LPtoDP(x, y));
+    dc->SelectObject(old);
+}
+
+void CLineArray::DrawExtendLine(CDC* dc, CRectRange* range, RECT* /*rect*/, double station, int /*flag*/) const {
+    if (!dc || !range || !std::isfinite(station)) return;
+    const double end = dGetEndStation();
+    double from, to;
+    if (station < m_dStartStation) {
+        from = station;
+        to = m_dStartStation;
+    } else if (station > end) {
+        from = end;
+        to = station;
+    } else {
+        return;
+    }
+    double x1, y1, x2, y2;
+    if (!ZS(from, 0.0, &x1, &y1, nullptr) || !ZS(to, 0.0, &x2, &y2, nullptr)) return;
+    CPen dash(PS_DASH, 1, RGB(0, 0, 255));
+    CPen* old = dc->SelectObject(&dash);
+    kvPlotSegment(dc, *range, x1, y1, x2, y2);
+    dc->SelectObject(old);
 }

@@ -16,6 +16,8 @@
 
 class CSentence;
 class CRectRange;
+class CDC;
+class CStakeLineOption;
 
 // ---- line elements ----------------------------------------------------------
 
@@ -137,6 +139,23 @@ public:
 
 public:
     // ---- drawing
+    // The line in a map window, with the DC's pen and text colour: nothing
+    // unless shown; the segment, the name at (-14, +20) pixels from the
+    // start, the station marks (ellipses of +-2 pixels) and station labels
+    // (3 pixels right of and below the mark) as the show flags say. flag is
+    // not read. Marks closer than one pixel apart are left out (a solid run).
+    void Draw(CDC* dc, CRectRange* range, RECT* rect, int flag) const;
+    // The segment always, the station marks when withSymbols is non-zero.
+    void Draw(CRectRange* range, CDC* dc, RECT* rect, int flag, int withSymbols) const;
+    // The segment with a filled black arrowhead at the end and, when the
+    // option asks, the names of its points (line stakeout).
+    void vDraw(CRectRange* range, CDC* dc, RECT* rect, CStakeLineOption* option) const;
+    // The part of the line between two stations (offset 0).
+    void vDraw2Station(double station1, double station2, CDC* dc, CRectRange* range, RECT* rect, int flag) const;
+    // A dashed red line from the line point at the station to (x, y), when both are in range.
+    void vDrawAngLen(CDC* dc, CRectRange* range, RECT* rect, double station, double x, double y) const;
+    // A dashed blue extension to a station before the start or beyond the end.
+    void DrawExtendLine(CDC* dc, CRectRange* range, RECT* rect, double station, int flag) const;
 
     // ---- DXF
 
@@ -208,6 +227,12 @@ public:
 
 public:
     // ---- drawing
+    // Every line with CLineArray::Draw.
+    void Draw(CDC* dc, CRectRange* range, RECT* rect, int flag) const;
+    // The same, the line at index selected with a solid red pen and red text.
+    void Draw(int selected, CDC* dc, CRectRange* range, RECT* rect, int flag) const;
+    // Index of the first shown line whose segment passes near the tapped pixel, or -1.
+    int nGetLine(CRectRange* range, RECT* rect, CPoint tap) const;
 
     // ---- DXF
 

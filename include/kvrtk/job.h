@@ -29,6 +29,7 @@ class CPointCheck;
 class CVRSRoverConfig;
 class CStakeDLOption;
 class CRectRange;
+class CDC;
 
 // The antenna in use, carried by the job archive.
 extern CAntType g_Antenna;
@@ -110,6 +111,11 @@ public:
     bool DataBase_Import_Datum_New_Table();
 
     // ---- drawing of the job on a map
+    // The point library, then the lines, then the background drawing; flag is
+    // handed to the lines, which do not read it.
+    void Draw(CDC* dc, CRectRange* range, RECT* rect, int flag);
+    // The point library's continuous-point track.
+    int nDrawContPT(CDC* dc, CRectRange* range, RECT* rect, XYH& last);
 
     // ---- point lists and raw observation file
 

@@ -80,4 +80,9 @@ CString strScaleText(double eastExtent, int clientWidth);
 // Where the scale text goes: a box 60 pixels wide and 20 high, 64 pixels left
 // of the client's right edge and 24 pixels above its bottom edge.
 CRect rcScaleTextBox(const RECT& client);
+// Draws the scale text of the range (its east extent over the client width)
+// centred in its box, framed, on a white ground.
+class CDC;
+class CRectRange;
+void vDrawScaleText(CDC* dc, const CRectRange* range, const RECT& client);
 // ---- end of angle and scale texts ------------------------------------------

@@ -9,3 +9,5 @@
 #include "base/mychar.h"
 #include "base/draws.h"
 #include "base/mygraph.h"
+#include "base/mytipwnd.h"
+#include "base/gridlistctrl.h"

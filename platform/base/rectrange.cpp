@@ -49,6 +49,8 @@ void CRectRange::vGetCenter(double& x, double& y) const {
 }
 
 void CRectRange::vModiTheRange(int& first, double x, double y) {
+    // A point that is not finite has no place on a map; it would poison the extent.
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
     double vx, vy;
     vToView(x, y, vx, vy);
     if (first || m_empty) {

@@ -33,7 +33,8 @@ public:
 
     // Widens the extent to take in the world point. When first is non-zero the
     // point starts a fresh extent and first turns 0, so a caller can run one
-    // flag through every collection that adds to the same extent.
+    // flag through every collection that adds to the same extent. A point
+    // whose coordinates are not finite is ignored (first stays as it was).
     void vModiTheRange(int& first, double x, double y);
     template <class P>
         requires requires(const P& p) { p.x; p.y; }

@@ -81,6 +81,10 @@ private:
 
 }  // namespace kvrtk
 
+class CDC;
+class CPointListCtrl;
+class CGridListCtrl;
+
 class CGPSPoints : public CObject {
     DECLARE_SERIAL(CGPSPoints)
 public:
@@ -212,6 +216,25 @@ public:
 
 public:
     // ---- drawing
+    // The shown points inside the range (only while points are shown): a
+    // marker ellipse in the box (px - 1, py - 1)-(px + 1, py + 1) with the
+    // DC's pen and brush; with symbols on, the point type's bitmap (resource
+    // kPointSymbolResource + type; a point whose bitmap is missing gets
+    // nothing more); names at (px - 6, py + 8) and codes (other than "?" or
+    // empty) at (px - 6, py + 24) as opaque text. rect is not read.
+    void Draw(CDC* dc, CRectRange* range, RECT* rect);
+    // The continuous-point track (type 17): lines between consecutive points
+    // in range, broken by points outside it, and a marker of +-2 pixels on
+    // each; last gets the grid value of the last point drawn. Returns the count drawn.
+    int nDrawContPT(CDC* dc, CRectRange* range, RECT* rect, XYH& last);
+    enum { kPointSymbolResource = 193 };
+    // Rebuilds a point list: the five columns of the form (0 WGS-84
+    // geodetic, 1 local geodetic, 2 grid, 3 WGS-84 Earth-centred; other
+    // values as 3), east before north when swap is set (form 2), and with
+    // headings one heading row before each group. A point whose group
+    // cannot give it in the form (hidden points too) gets no row.
+    void vUpdatePointListCtrl(CPointListCtrl* list, int form, BOOL swap, BOOL headings);
+    void vUpdateListCtrl(CGridListCtrl* list, int form, BOOL swap, BOOL headings);
 
     // ---- point-list exports
 

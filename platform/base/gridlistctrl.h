@@ -1,0 +1,14 @@
+// CGridListCtrl: a list control that holds its rows and draws grid lines
+// between cells; rows are written with InsertItem and SetItemText.
+#pragma once
+#include "mfc/listctrl.h"
+
+class CGridListCtrl : public CListCtrl {
+public:
+    CGridListCtrl() = default;
+    // Deletes every column (the rows keep no texts for them).
+    void vDeleteAllColumns();
+
+protected:
+    void OnPaint() override;
+};

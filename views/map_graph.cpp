@@ -1,0 +1,356 @@
+// The map window: the job, the application's polylines and named points, the
+// scale label and the compass; and the annotation tools.
+#include "kvrtk/views/map_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/draws.h"
+#include "base/plot.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/job.h"
+#include "kvrtk/support.h"
+#include "mfc/utf.h"
+#include "win/win.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+void PlotBroken(CDC* dc, const CRectRange& range, const std::vector<XYH>& pts) {
+    kvPlotBrokenPolyline(dc, range, static_cast<long long>(pts.size()), [&](long long i, double& x, double& y) {
+        x = pts[static_cast<size_t>(i)].x;
+        y = pts[static_cast<size_t>(i)].y;
+        return Finite(x, y);
+    });
+}
+
+CString DeleteQuestion() {
+    int lang = nGetLang();
+    return CString(lang == 1 ? L"Are you sure to delete the object?" : lang == 2 ? L"確定要刪除嗎?" : L"确定要删除吗?");
+}
+
+CString PromptCaption() { return CString(nGetLang() == 1 ? L"Prompt" : L"提示"); }
+
+}  // namespace
+
+CMapGraph::CMapGraph() = default;
+
+CMapGraph::~CMapGraph() { vDestroyEditor(); }
+
+BOOL CMapGraph::Create(CWnd* parent, const RECT& rect, UINT id) {
+    if (!CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+    m_TipWnd.Create(this);
+    InvalidateCtrl(TRUE);
+    return TRUE;
+}
+
+BOOL CMapGraph::bGetAllRange() {
+    m_rectRange.vSetEmpty();
+    int first = 1;
+    BOOL result = m_pDoc ? m_pDoc->bGetDrawRect(first, &m_rectRange) : FALSE;
+    if (m_pDxf && m_pDxf->bHasContent()) {
+        stDrawPt lo, hi;
+        if (m_pDxf->bGetBorder(lo, hi)) {
+            m_rectRange.vModiTheRange(first, lo.x, lo.y);
+            m_rectRange.vModiTheRange(first, hi.x, hi.y);
+        }
+    }
+    for (const XYH& p : m_aLineB) m_rectRange.vModiTheRange(first, p.x, p.y);
+    for (const XYH& p : m_aLineA) m_rectRange.vModiTheRange(first, p.x, p.y);
+    for (const XYHPT& p : m_aNamedPts) m_rectRange.vModiTheRange(first, p.x, p.y);
+    CMyGraph::bGetAllRange();
+    return result;
+}
+
+void CMapGraph::Redraw(int full) {
+    if (!GetSafeHwnd()) return;
+    if (full) bGetAllRange();
+    CRect client;
+    GetClientRect(&client);
+    m_rangeShown = m_rectRange;
+    m_rangeShown.ModiRect(client);
+    vClearMem();
+    CDC* dc = &m_dcMem;
+    if (m_pDoc) m_pDoc->Draw(dc, &m_rangeShown, &client, 0x14);
+    {
+        CPen red(PS_SOLID, 1, kRed);
+        CPen* old = dc->SelectObject(&red);
+        PlotBroken(dc, m_rangeShown, m_aLineA);
+        dc->SelectObject(old);
+    }
+    if (m_pDxf) m_pDxf->drwPlot(dc, &m_rangeShown);
+    {
+        CPen pen(PS_SOLID, 1, kBlack);
+        CBrush fill(kBlack);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CBrush* oldBrush = dc->SelectObject(&fill);
+        int mode = dc->SetBkMode(TRANSPARENT);
+        COLORREF text = dc->SetTextColor(kBlack);
+        for (const XYHPT& p : m_aNamedPts) {
+            if (!Finite(p.x, p.y) || !m_rangeShown.InRange(p.x, p.y)) continue;
+            CPoint q = m_rangeShown.LPtoDP(p.x, p.y);
+            dc->Ellipse(q.x - 2, q.y - 2, q.x + 3, q.y + 3);
+            dc->TextOut(q.x - 6, q.y + 8, p.strName);
+        }
+        dc->SetTextColor(text);
+        dc->SetBkMode(mode);
+        dc->SelectObject(oldPen);
+        dc->SelectObject(oldBrush);
+    }
+    vDrawScaleText(dc, &m_rangeShown, client);
+    DrawCompass(dc, 22, 22, 20, 0.0, 0.0, -1.0, -1.0);
+    vDrawPoint();
+    PasteBmp(nullptr);
+}
+
+void CMapGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
+
+void CMapGraph::vDrawPoint() {
+    CDC* dc = &m_dcMem;
+    CPen blue(PS_SOLID, 1, kBlue);
+    CPen* old = dc->SelectObject(&blue);
+    PlotBroken(dc, m_rangeShown, m_aLineB);
+    dc->SelectObject(old);
+    if (!m_aLineB.empty()) {
+        const XYH& last = m_aLineB.back();
+        if (Finite(last.x, last.y) && m_rangeShown.InRange(last.x, last.y)) {
+            CPoint p = m_rangeShown.LPtoDP(last.x, last.y);
+            dc->FillSolidRect(CRect(p.x, p.y, p.x + 2, p.y + 2), kBlue);
+        }
+    }
+}
+
+void CMapGraph::vDrawPoint(const XYH& position) {
+    if (!Finite(position.x, position.y) || !m_rangeShown.InRange(position.x, position.y)) return;
+    CPoint p = m_rangeShown.LPtoDP(position.x, position.y);
+    m_dcMem.FillSolidRect(CRect(p.x, p.y, p.x + 2, p.y + 2), kBlue);
+    PasteBmp(nullptr);
+}
+
+void CMapGraph::vNotifyOwner(UINT message) {
+    if (CWnd* owner = GetOwner()) owner->SendMessage(message, 0, 0);
+}
+
+void CMapGraph::vShowTipWnd(CPoint pt) {
+    double x, y;
+    m_rangeShown.DPtoLP(pt, x, y);
+    CString text, first, second;
+    text.Format(L"x = %.3f\r\ny = %.3f", x, y);
+    first.Format(L"x = %.3f\r\n", x);
+    second.Format(L"y = %.3f", y);
+    CFont font;
+    font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    CFont* old = m_dcMem.SelectObject(&font);
+    int width = std::max(m_dcMem.GetTextExtent(first).cx, m_dcMem.GetTextExtent(second).cx) + 8;
+    if (old) m_dcMem.SelectObject(old);
+    m_TipWnd.vShowTip(pt, text, width);
+}
+
+// ---- tools
+
+CShpPoint* CMapGraph::pDrawingPolyline() const {
+    if (!m_pDoc || !m_pDoc->m_pDraws || m_pDoc->m_pDraws->GetSize() == 0) return nullptr;
+    CDrawShape* last = m_pDoc->m_pDraws->pGetDrawShape(m_pDoc->m_pDraws->GetSize() - 1);
+    return last && last->nGetType() == CDrawShape::typePolyline ? static_cast<CShpPoint*>(last) : nullptr;
+}
+
+void CMapGraph::vDrawBand(CPoint a, CPoint b) {
+    CPen pen(PS_SOLID, 1, kBlack);
+    CPen* old = m_dcMem.SelectObject(&pen);
+    int rop = m_dcMem.SetROP2(R2_NOT);
+    m_dcMem.MoveTo(a);
+    m_dcMem.LineTo(b);
+    m_dcMem.SetROP2(rop);
+    m_dcMem.SelectObject(old);
+}
+
+void CMapGraph::vDeleteAt(CPoint pt) {
+    if (!m_pDoc || !m_pDoc->m_pDraws) return;
+    CDraws* draws = m_pDoc->m_pDraws;
+    INT_PTR hit = draws->nHitShape(&m_dcMem, pt, m_rangeShown);
+    if (hit < 0) return;
+    // Only the first shape under the tap is offered; the walk ends either way.
+    if (MessageBox(GetSafeHwnd(), DeleteQuestion(), PromptCaption(), MB_OKCANCEL) != IDOK) return;
+    if (draws->bRemoveAt(hit)) {
+        m_pDoc->SetModifiedFlag(TRUE);
+        Redraw(FALSE);
+    }
+}
+
+void CMapGraph::vAddPointAt(CPoint pt) {
+    double x, y;
+    m_rangeShown.DPtoLP(pt, x, y);
+    auto shape = std::make_unique<CDrawPoint>(CString(), stDrawPt{x, y, 0.0}, CDrawPoint::symCircle);
+    CPen pen(PS_SOLID, 1, shape->m_color);
+    CPen* oldPen = m_dcMem.SelectObject(&pen);
+    CGdiObject* oldBrush = m_dcMem.SelectStockObject(NULL_BRUSH);
+    m_dcMem.Ellipse(pt.x - 3, pt.y - 3, pt.x + 4, pt.y + 4);
+    m_dcMem.SelectObject(oldPen);
+    m_dcMem.SelectObject(oldBrush);
+    PasteBmp(nullptr);
+    if (m_pDoc && m_pDoc->m_pDraws && m_pDoc->m_pDraws->bAddOneDraw(shape.get())) {
+        shape.release();
+        m_pDoc->SetModifiedFlag(TRUE);
+    }
+}
+
+void CMapGraph::vPolylineAt(CPoint pt) {
+    CShpPoint* shape = pDrawingPolyline();
+    if (!shape) return;
+    double x, y;
+    m_rangeShown.DPtoLP(pt, x, y);
+    shape->vAddPt(stDrawPt{x, y, 0.0});
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (!shape->m_bDrawing) {
+        shape->m_bDrawing = TRUE;
+        shape->m_ptAnchor = pt;
+        shape->m_ptMove = pt;
+        return;
+    }
+    vDrawBand(shape->m_ptAnchor, shape->m_ptMove);  // erase the band
+    CPen pen(PS_SOLID, std::max(1, shape->m_nWidth), shape->m_color);
+    CPen* old = m_dcMem.SelectObject(&pen);
+    m_dcMem.MoveTo(shape->m_ptAnchor);
+    m_dcMem.LineTo(pt);
+    m_dcMem.SelectObject(old);
+    shape->m_ptAnchor = pt;
+    shape->m_ptMove = pt;
+    PasteBmp(nullptr);
+}
+
+void CMapGraph::vEndPolyline() {
+    if (m_nToolMode != modePolyline) return;
+    if (CShpPoint* shape = pDrawingPolyline(); shape && shape->m_bDrawing) {
+        vDrawBand(shape->m_ptAnchor, shape->m_ptMove);
+        shape->m_bDrawing = FALSE;
+        PasteBmp(nullptr);
+    }
+    m_nToolMode = modeNotify;
+}
+
+void CMapGraph::vDestroyEditor() {
+    if (!m_pEdit) return;
+    m_pEdit->DestroyWindow();
+    delete m_pEdit;
+    m_pEdit = nullptr;
+}
+
+void CMapGraph::vTextAt(CPoint pt) {
+    if (!m_pEdit) {
+        m_pEdit = new CEdit();
+        m_pEdit->Create(WS_CHILD, CRect(0, 0, 80, 20), this, 0);
+        m_pEdit->ShowWindow(SW_HIDE);
+    }
+    if (!m_pEdit->IsWindowVisible()) {
+        m_pEdit->SetWindowText(CString());
+        m_pEdit->MoveWindow(pt.x, pt.y, 80, 20);
+        m_pEdit->ShowWindow(SW_SHOW);
+        return;
+    }
+    CString text = m_pEdit->strGetWindowText();
+    if (!text.IsEmpty()) {
+        CRect where;
+        m_pEdit->GetWindowRect(&where);
+        double x, y;
+        m_rangeShown.DPtoLP(where.TopLeft(), x, y);
+        auto shape = std::make_unique<CDrawText>(text, stDrawPt{x, y, 0.0});
+        if (m_pDoc && m_pDoc->m_pDraws && m_pDoc->m_pDraws->bAddOneDraw(shape.get())) {
+            shape.release();
+            m_pDoc->SetModifiedFlag(TRUE);
+        }
+        Redraw(FALSE);
+    }
+    m_pEdit->ShowWindow(SW_HIDE);
+}
+
+// ---- mouse
+
+void CMapGraph::OnLButtonDown(UINT flags, CPoint pt) {
+    if (m_nToolMode != modeText) vDestroyEditor();
+    switch (m_nToolMode) {
+        case modeNotify: vNotifyOwner(kMsgTap); break;
+        case modeCoord: vShowTipWnd(pt); break;
+        case modeDelete: vDeleteAt(pt); break;
+        case modePoint: vAddPointAt(pt); break;
+        case modePolyline: vPolylineAt(pt); break;
+        case modeText: vTextAt(pt); break;
+        default: break;
+    }
+    CMyGraph::OnLButtonDown(flags, pt);
+}
+
+void CMapGraph::OnLButtonUp(UINT flags, CPoint pt) {
+    if (m_nToolMode == modeCoord) m_TipWnd.vHideTip();
+    CMyGraph::OnLButtonUp(flags, pt);
+}
+
+void CMapGraph::OnMouseMove(UINT flags, CPoint pt) {
+    vNotifyOwner(kMsgMove);
+    if (m_nToolMode == modePolyline) {
+        if (CShpPoint* shape = pDrawingPolyline(); shape && shape->m_bDrawing) {
+            vDrawBand(shape->m_ptAnchor, shape->m_ptMove);
+            shape->m_ptMove = pt;
+            vDrawBand(shape->m_ptAnchor, shape->m_ptMove);
+            PasteBmp(nullptr);
+            return;  // no panning while a polyline is being drawn
+        }
+    }
+    CMyGraph::OnMouseMove(flags, pt);
+}
+
+void CMapGraph::OnLButtonDblClk(UINT flags, CPoint pt) {
+    vEndPolyline();
+    CMyGraph::OnLButtonDblClk(flags, pt);
+}
+
+void CMapGraph::OnRButtonDown(UINT flags, CPoint pt) {
+    vEndPolyline();
+    CMyGraph::OnRButtonDown(flags, pt);
+}
+
+// ---- named points
+
+BOOL CMapGraph::vReadXYHPTArray(const std::string& path, std::vector<XYHPT>& points) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return FALSE;
+    std::vector<XYHPT> read;
+    char buffer[101];
+    while (std::fgets(buffer, sizeof buffer, file)) {
+        std::string line(buffer);
+        // Trim spaces, tabs and line ends on both sides.
+        size_t a = line.find_first_not_of(" \t\r\n"), b = line.find_last_not_of(" \t\r\n");
+        if (a == std::string::npos) continue;
+        line = line.substr(a, b - a + 1);
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+            fields.push_back(line.substr(start, comma - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() == 5) fields.erase(fields.begin() + 1);  // name, code, x, y, h
+        if (fields.size() < 4) continue;
+        double v[3];
+        bool ok = true;
+        for (int i = 0; ok && i < 3; ++i) {
+            const std::string& f = fields[i + 1];
+            char* end = nullptr;
+            v[i] = std::strtod(f.c_str(), &end);
+            ok = end != f.c_str();
+        }
+        if (!ok) continue;
+        std::string name = fields[0];
+        size_t na = name.find_first_not_of(" \t"), nb = name.find_last_not_of(" \t");
+        name = na == std::string::npos ? std::string() : name.substr(na, nb - na + 1);
+        read.emplace_back(CString(kvUtf8ToWide(name).c_str()), v[0], v[1], v[2]);
+    }
+    std::fclose(file);
+    points = std::move(read);
+    return TRUE;
+}
