@@ -76,8 +76,11 @@ inline std::string NmeaAngle(double radians, bool latitude) {
     return buf;
 }
 
-// The log around (lat0, lon0) in degrees with ellipsoidal height h0.
-inline NmeaLog MakeSurveyLog(double lat0 = 22.3193, double lon0 = 114.1694, double h0 = 52.31, int epochs = 600) {
+// The log around (lat0, lon0) in degrees with ellipsoidal height h0, epochs
+// `first` to `epochs` - 1 (a negative `first` adds a lead-in of RTK fixed
+// epochs before 23:59:30).
+inline NmeaLog MakeSurveyLog(double lat0 = 22.3193, double lon0 = 114.1694, double h0 = 52.31, int epochs = 600,
+                             int first = 0) {
     NmeaLog log;
     const double kDeg = std::numbers::pi / 180.0;
     const double a = 6378137.0, e2 = 0.00669437999014;
@@ -85,7 +88,7 @@ inline NmeaLog MakeSurveyLog(double lat0 = 22.3193, double lon0 = 114.1694, doub
     const double w = std::sqrt(1 - e2 * s * s);
     const double m = a * (1 - e2) / (w * w * w), n = a / w;
     const long long startCentis = (23 * 3600 + 59 * 60 + 30) * 100LL;
-    for (int i = 0; i < epochs; ++i) {
+    for (int i = first; i < epochs; ++i) {
         LogEpoch e;
         e.index = i;
         long long c = startCentis + 10LL * i;

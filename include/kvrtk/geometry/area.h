@@ -1,0 +1,44 @@
+// CComAreaElement: the boundary of an area, built by the user from survey
+// points and lines in order. Each element is an owned copy of a point record
+// (kind 0) or a line (kind 1); the kinds array runs in step with the elements.
+//
+// The boundary becomes a polygon by vGetVertices: a point gives its grid
+// position, a line its start and then its end point; nothing else is done to
+// the list (a repeated vertex stays), and the polygon closes from the last
+// vertex back to the first. Area, perimeter and the winding tests live with
+// the map view that shows the area (kvrtk/views/point_array_graph.h).
+//
+// Usage:
+//     CComAreaElement boundary;
+//     boundary.vAddNewElement(*points.pGetPoint(L"PT1"));   // copies
+//     boundary.vAddNewElement(&line);                       // copies
+//     std::vector<XYH> polygon; boundary.vGetVertices(polygon);
+#pragma once
+#include <vector>
+
+#include "base/myobarray.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/geometry.h"
+#include "kvrtk/model/point_array.h"
+
+class CComAreaElement : public CMyObArray {
+public:
+    enum : BYTE { kPoint = 0, kLine = 1 };
+
+    CComAreaElement() = default;
+
+    // Appends a copy of the point record (kind 0).
+    void vAddNewElement(CPointArray& point);
+    // Appends a copy of the line (kind 1); a null line adds nothing.
+    void vAddNewElement(CLineArray* line);
+    // Removes and deletes element i when it exists; FALSE in every case
+    // (callers look at the list, not at the result).
+    int bRemoveElement(int i);
+
+    // Kind of element i (kPoint or kLine); -1 when i is out of range.
+    int nGetKind(int i) const;
+    // The polygon of the boundary, grid positions through the current system.
+    void vGetVertices(std::vector<XYH>& vertices) const;
+
+    std::vector<BYTE> m_arrType;  // element kinds, one per element
+};

@@ -1,0 +1,194 @@
+// gpsd client: the test log through gpsd's own gpsfake on 127.0.0.1 gives the
+// fixes that the NMEA reader gives, to the precision gpsd keeps; a refused, a
+// silent and a dropped connection end in a message or a time-out, never a hang.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "comm/gpsd_source.h"
+#include "comm/nmea_log.h"
+#include "comm/nmea_reader.h"
+#include "common/temp_dir.h"
+
+namespace {
+
+// A listening socket on 127.0.0.1 with a port chosen by the system.
+struct Listener {
+    int fd = -1;
+    int port = 0;
+    Listener() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+};
+
+int FreePort() {
+    Listener l;
+    return l.port;
+}
+
+TEST(GpsdSource, AddressesSplitIntoHostAndPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        const char* port;
+    };
+    for (const Case& c : std::vector<Case>{{"", true, "127.0.0.1", "2947"},
+                                           {"localhost", true, "localhost", "2947"},
+                                           {"127.0.0.1:3000", true, "127.0.0.1", "3000"},
+                                           {":3000", true, "127.0.0.1", "3000"},
+                                           {"[::1]:2948", true, "::1", "2948"},
+                                           {"::1", true, "::1", "2947"},
+                                           {"host:0", false, "", ""},
+                                           {"host:70000", false, "", ""},
+                                           {"host:12a", false, "", ""},
+                                           {"host:", false, "", ""},
+                                           {"[::1", false, "", ""}}) {
+        SCOPED_TRACE(c.text);
+        std::string host, port;
+        EXPECT_EQ(CGpsdSource::bParseAddress(c.text, host, port), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+TEST(GpsdSource, RefusedConnectionSaysWhere) {
+    const std::string port = std::to_string(FreePort());
+    CGpsdSource gpsd;
+    EXPECT_FALSE(gpsd.bOpen("127.0.0.1", port));
+    EXPECT_NE(gpsd.strError().find("127.0.0.1:" + port), std::string::npos) << gpsd.strError();
+    KvGpsFix fix;
+    EXPECT_EQ(gpsd.Next(fix, 10), FixRead::kError);
+}
+
+TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
+    Listener server;
+    ASSERT_EQ(::listen(server.fd, 1), 0);
+    int peer = -1;
+    std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
+    CGpsdSource gpsd;
+    ASSERT_TRUE(gpsd.bOpen("127.0.0.1", std::to_string(server.port))) << gpsd.strError();
+    accept.join();
+    KvGpsFix fix;
+    EXPECT_EQ(gpsd.Next(fix, 100), FixRead::kTimeout);
+    const std::string version = "{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\r\n";
+    ASSERT_EQ(::write(peer, version.data(), version.size()), static_cast<ssize_t>(version.size()));
+    EXPECT_EQ(gpsd.Next(fix, 100), FixRead::kTimeout);
+    ::close(peer);
+    EXPECT_EQ(gpsd.Next(fix, 2000), FixRead::kError);
+    EXPECT_NE(gpsd.strError().find("closed"), std::string::npos) << gpsd.strError();
+}
+
+// gpsfake with its own gpsd, in a process group of its own so that both end together.
+class GpsFake {
+public:
+    GpsFake(const std::string& log, int port, const std::string& out) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setpgid(0, 0);
+            const std::string p = std::to_string(port);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(out.c_str(), "a", stderr);
+            ::execlp("gpsfake", "gpsfake", "-1", "-q", "-c", "0.002", "-P", p.c_str(), log.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~GpsFake() {
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool HaveGpsfake() { return std::system("command -v gpsfake >/dev/null 2>&1 && command -v gpsd >/dev/null 2>&1") == 0; }
+
+TEST(GpsdSource, GpsfakeGivesTheFixesOfTheNmeaReader) {
+    if (!HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
+    kvtest::TempDir dir;
+    // Thirty seconds of lead-in while gpsd identifies the receiver.
+    const kvtest::NmeaLog log = kvtest::MakeSurveyLog(22.3193, 114.1694, 52.31, 320, -300);
+    kvtest::WriteFileBytes(dir.native("rover.nmea"), log.text);
+    CNmeaReader reader;
+    reader.vFeed(log.text);
+    reader.vEndOfInput();
+    std::map<long long, KvGpsFix> expected;  // by GPS time in milliseconds
+    for (KvGpsFix f; reader.bPopFix(f);)
+        expected[f.nWeek * 604800000LL + std::llround(f.dSecondsOfWeek * 1000)] = f;
+
+    const int port = FreePort();
+    GpsFake fake(dir.native("rover.nmea"), port, dir.native("gpsfake.out"));
+    CGpsdSource gpsd;
+    for (int attempt = 0; attempt < 100 && !gpsd.bOpen("127.0.0.1", std::to_string(port)); ++attempt) ::usleep(100000);
+    ASSERT_TRUE(gpsd.strError().empty()) << gpsd.strError() << "\n" << kvtest::ReadFileBytes(dir.native("gpsfake.out"));
+
+    std::size_t matched = 0, timed = 0, afterLeadIn = 0;
+    KvGpsFix g;
+    FixRead r;
+    int quiet = 0;
+    while ((r = gpsd.Next(g, 1000)) != FixRead::kEnd && r != FixRead::kError && quiet < 2) {
+        if (r == FixRead::kTimeout) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        if (!g.bHasGpsTime()) continue;
+        ++timed;
+        const auto it = expected.find(g.nWeek * 604800000LL + std::llround(g.dSecondsOfWeek * 1000));
+        ASSERT_NE(it, expected.end()) << "week " << g.nWeek << " s " << g.dSecondsOfWeek;
+        const KvGpsFix& e = it->second;
+        SCOPED_TRACE(e.dSecondsOfWeek);
+        EXPECT_EQ(g.quality, e.quality);
+        EXPECT_EQ(g.bHasPosition(), e.bHasPosition());
+        if (e.bHasPosition() && g.bHasPosition()) {
+            EXPECT_NEAR(g.dLat, e.dLat, 5e-11);
+            EXPECT_NEAR(g.dLon, e.dLon, 5e-11);
+        }
+        if (e.bHas(KvGpsFix::kHeight) && g.bHas(KvGpsFix::kHeight)) {
+            EXPECT_NEAR(g.dHeight, e.dHeight, 2e-4);
+        }
+        if (e.bHas(KvGpsFix::kPrecision) && g.bHas(KvGpsFix::kPrecision)) {
+            EXPECT_NEAR(g.dSigmaLat, e.dSigmaLat, 1e-3);
+            EXPECT_NEAR(g.dSigmaAlt, e.dSigmaAlt, 1e-3);
+        }
+        if (e.bHas(KvGpsFix::kSpeed) && g.bHas(KvGpsFix::kSpeed)) {
+            EXPECT_NEAR(g.dSpeed, e.dSpeed, 2e-3);
+        }
+        EXPECT_EQ(g.nYear * 10000 + g.nMonth * 100 + g.nDay, e.nYear * 10000 + e.nMonth * 100 + e.nDay);
+        ++matched;
+        if (g.nWeek == 2449 || g.dSecondsOfWeek >= 604788.0) ++afterLeadIn;
+    }
+    // Every timed fix of gpsd is one of the reader's; after the lead-in only
+    // two may be missing: the epoch whose RMC is damaged (gpsd gives it no
+    // time) and the last one (gpsd reports an epoch when the next begins).
+    EXPECT_EQ(matched, timed);
+    std::size_t sent = 0;
+    for (const auto& e : log.epochs) sent += e.sent && e.index >= 0;
+    EXPECT_GE(afterLeadIn + 2, sent) << "gpsd delivered " << afterLeadIn << " of " << sent;
+}
+
+}  // namespace
