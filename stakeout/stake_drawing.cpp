@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "kvrtk/geometry.h"
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
 
@@ -47,31 +46,6 @@ void vDrawCloseRange(CDC* dc, const RECT& client, double distance, double azimut
     dc->MoveTo(p.x - armLow, p.y + armLow);
     dc->LineTo(p.x + armHigh, p.y - armHigh);
     dc->SelectObject(oldBrush);
-    dc->SelectObject(old);
-}
-
-void vDrawStakeLine(CDC* dc, const CRectRange& range, const CLineArray& line, bool chosen) {
-    XYH a, b;
-    if (!line.bGetStartPt(a) || !line.bGetEndPt(b)) return;
-    CPen pen(PS_SOLID, chosen ? 2 : 1, chosen ? kStakeRed : kStakeBlack);
-    CPen* old = dc->SelectObject(&pen);
-    const CPoint pa = range.LPtoDP(a.x, a.y), pb = range.LPtoDP(b.x, b.y);
-    dc->MoveTo(pa);
-    dc->LineTo(pb);
-    for (const CPoint& p : {pa, pb}) dc->Rectangle(p.x - 2, p.y - 2, p.x + 3, p.y + 3);
-    dc->SelectObject(old);
-}
-
-void vDrawStakeExtension(CDC* dc, const CRectRange& range, const CLineArray& line, double station) {
-    double x = 0, y = 0, h = 0;
-    if (!line.ZS(station, 0, &x, &y, &h)) return;
-    XYH end;
-    const bool before = station < line.m_dStartStation;
-    if (before ? !line.bGetStartPt(end) : !line.bGetEndPt(end)) return;
-    CPen pen(PS_DOT, 1, kStakeBlack);
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(range.LPtoDP(end.x, end.y));
-    dc->LineTo(range.LPtoDP(x, y));
     dc->SelectObject(old);
 }
 

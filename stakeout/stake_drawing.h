@@ -7,8 +7,6 @@
 #include "datum/kvdatum.h"
 #include "mfc/dc.h"
 
-class CLineArray;
-
 // Colours of the guidance pictures (0x00BBGGRR).
 constexpr COLORREF kStakeRed = RGB(255, 0, 0);
 constexpr COLORREF kStakeBlue = RGB(0, 0, 255);
@@ -25,10 +23,6 @@ void vDrawStakeDash(CDC* dc, const CRectRange& range, const XYH& from, const XYH
 // `arm` pixels (arm + 1 towards the lower right, as the mark is drawn).
 void vDrawCloseRange(CDC* dc, const RECT& client, double distance, double azimuth, double rotation, int armLow,
                      int armHigh);
-// A line element as a solid line (width 2 when chosen) with its ends marked,
-// and its straight extension dashed out to the given station when asked.
-void vDrawStakeLine(CDC* dc, const CRectRange& range, const CLineArray& line, bool chosen);
-void vDrawStakeExtension(CDC* dc, const CRectRange& range, const CLineArray& line, double station);
 // Scale label in its box at the lower right of the client.
 void vDrawStakeScale(CDC* dc, const CRectRange& range, const RECT& client);
 // Text with its lower-left corner at (x, y).

@@ -257,14 +257,17 @@ void CStakeGraph::DrawRoadDir(CDC* dc, int x, int y, int radius, double angle) {
     dc->SelectObject(old);
 }
 
-void CStakeGraph::vDrawLine(const CRectRange& range, const CRectRange&, const CRect&) {
-    if (m_pLine) vDrawStakeLine(&m_dcMem, range, *m_pLine, false);
+void CStakeGraph::vDrawLine(const CRectRange& range, const CRectRange&, const CRect& client) {
+    if (!m_pLine) return;
+    CRect rc(client);
+    m_pLine->Draw(const_cast<CRectRange*>(&range), &m_dcMem, &rc, 0, FALSE);
 }
 
-void CStakeGraph::vDrawQuakeLine(const CRectRange& range, const CRectRange&, const CRect&) {
+void CStakeGraph::vDrawQuakeLine(const CRectRange& range, const CRectRange&, const CRect& client) {
     if (!m_pQuakeLine) return;
     CDC* dc = &m_dcMem;
-    vDrawStakeLine(dc, range, *m_pQuakeLine, false);
+    CRect rc(client);
+    m_pQuakeLine->Draw(const_cast<CRectRange*>(&range), dc, &rc, 0, FALSE);
     const CQuakLine* quake = dynamic_cast<const CQuakLine*>(m_pQuakeLine);
     if (!quake) return;
     CPen blue(PS_SOLID, 2, kStakeBlue);

@@ -119,15 +119,21 @@ void CStakeLineGraph::Redraw(int fullRange) {
         if (m_pCurPt && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y) && Option().bDisCurPos())
             m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
         if (m_pLine) {
-            vDrawStakeLine(dc, m_rectRange, *m_pLine, true);
+            // With station labels the line shows its stations; otherwise the plain segment.
+            if (Option().bGetIsDisStation())
+                m_pLine->Draw(dc, &m_rectRange, &rc, 20);
+            else
+                m_pLine->Draw(&m_rectRange, dc, &rc, 20, FALSE);
             vDrawGPSTrace(rc);
             if (m_rectRange.InRange(m_DesignPt.x, m_DesignPt.y)) vDrawObjPoint(dc, m_DesignPt.x, m_DesignPt.y);
             double station = 0, offset = 0, dh = 0;
             if (!m_pLine->FS(m_DesignPt.x, m_DesignPt.y, m_DesignPt.h, &station, &offset, &dh) &&
                 !m_pLine->InRange(station)) {
-                vDrawStakeExtension(dc, m_rectRange, *m_pLine, station);
+                m_pLine->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
                 afterStart = station >= m_pLine->m_dStartStation;
             }
+            if (m_pPar && m_pPar->m_uMode == 3)
+                m_pLine->vDrawAngLen(dc, &m_rectRange, &rc, m_pPar->m_dValue1, m_DesignPt.x, m_DesignPt.y);
             if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
                 vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
                 vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_DesignPt, kStakeRed);

@@ -123,16 +123,12 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
     m_rectRange.ModiRect(rc);
     if (m_pCurPt && Option().bDisCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
         m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
-    for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
-        const CLineArray* line = m_pLines->GetAt(i);
-        if (line->bGetShowLine() && line != chosen) vDrawStakeLine(dc, m_rectRange, *line, false);
-    }
-    vDrawStakeLine(dc, m_rectRange, *chosen, true);
+    m_pLines->Draw(m_nLine, dc, &m_rectRange, &rc, 20);
     vDrawGPSTrace(rc);
     if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
     double station = 0, offset = 0, dh = 0;
     if (!chosen->FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !chosen->InRange(station))
-        vDrawStakeExtension(dc, m_rectRange, *chosen, station);
+        chosen->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
     if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
         vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
         vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
@@ -153,17 +149,9 @@ void CStakeLineLibGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
 
 void CStakeLineLibGraph::OnLButtonDown(UINT flags, CPoint pt) {
     if (m_pLines && nGetZoomMode() == zoomNone) {
-        // The first shown line whose picture passes within 3 pixels of the tap.
-        for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
-            const CLineArray* line = m_pLines->GetAt(i);
-            XYH a, b;
-            if (!line->bGetShowLine() || !line->bGetStartPt(a) || !line->bGetEndPt(b)) continue;
-            const POINT ends[2] = {m_rectRange.LPtoDP(a.x, a.y), m_rectRange.LPtoDP(b.x, b.y)};
-            if (bPtNearPolyline(ends, 2, pt.x, pt.y)) {
-                vChooseLine(static_cast<int>(i));
-                break;
-            }
-        }
+        CRect rc;
+        GetClientRect(&rc);
+        vChooseLine(m_pLines->nGetLine(&m_rectRange, &rc, pt));
     }
     CMyGraph::OnLButtonDown(flags, pt);
 }

@@ -115,12 +115,12 @@ void CStakeRefLineGraph::Redraw(int fullRange) {
     if (m_pCurPt && Option().bDisRefCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
         m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
     if (m_pPt1 && m_pPt2) {
-        vDrawStakeLine(dc, m_rectRange, m_RefLine, true);
+        m_RefLine.vDraw(&m_rectRange, dc, &rc, m_pOption);
         vDrawGPSTrace(rc);
         if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
         double station = 0, offset = 0, dh = 0;
         if (!m_RefLine.FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !m_RefLine.InRange(station))
-            vDrawStakeExtension(dc, m_rectRange, m_RefLine, station);
+            m_RefLine.DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
         if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
             vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
             vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);

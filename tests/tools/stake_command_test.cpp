@@ -294,7 +294,12 @@ TEST_F(StakeCommand, TargetsThatCannotBeStaked) {
         EXPECT_NE(r.err.find(message), std::string::npos) << target << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    Result r = RunKv(m_dir, "stake '" + m_dir.native("none.rpb") + "' --point SP5 --nmea '" + kDemoLog + "'");
+    // No gpsd listens on port 1; a port out of range is bad usage.
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("127.0.0.1:1"), std::string::npos) << r.err;
+    EXPECT_EQ(RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:70000").status, 2);
+    r = RunKv(m_dir, "stake '" + m_dir.native("none.rpb") + "' --point SP5 --nmea '" + kDemoLog + "'");
     EXPECT_EQ(r.status, 1);
     r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + m_dir.native("missing.nmea") + "'");
     EXPECT_EQ(r.status, 1);
