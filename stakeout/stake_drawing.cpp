@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kvrtk/geometry.h"
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
 
@@ -47,6 +48,18 @@ void vDrawCloseRange(CDC* dc, const RECT& client, double distance, double azimut
     dc->LineTo(p.x + armHigh, p.y - armHigh);
     dc->SelectObject(oldBrush);
     dc->SelectObject(old);
+}
+
+bool bStakeLineMayShow(const CLineArray& line, const CRectRange& range, double marginPx) {
+    XYH a, b;
+    if (!line.bGetStartPt(a)) return false;
+    if (!line.bGetEndPt(b)) b = a;
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    range.vToView(a.x, a.y, ax, ay);
+    range.vToView(b.x, b.y, bx, by);
+    const double m = marginPx * range.dGetScale();
+    return std::fmax(ax, bx) >= range.dGetMinX() - m && std::fmin(ax, bx) <= range.dGetMaxX() + m &&
+           std::fmax(ay, by) >= range.dGetMinY() - m && std::fmin(ay, by) <= range.dGetMaxY() + m;
 }
 
 void vDrawStakeScale(CDC* dc, const CRectRange& range, const RECT& client) {

@@ -7,6 +7,8 @@
 #include "datum/kvdatum.h"
 #include "mfc/dc.h"
 
+class CLineArray;
+
 // Colours of the guidance pictures (0x00BBGGRR).
 constexpr COLORREF kStakeRed = RGB(255, 0, 0);
 constexpr COLORREF kStakeBlue = RGB(0, 0, 255);
@@ -23,6 +25,9 @@ void vDrawStakeDash(CDC* dc, const CRectRange& range, const XYH& from, const XYH
 // `arm` pixels (arm + 1 towards the lower right, as the mark is drawn).
 void vDrawCloseRange(CDC* dc, const RECT& client, double distance, double azimuth, double rotation, int armLow,
                      int armHigh);
+// FALSE when no part of the line (with its labels, up to `marginPx` pixels
+// beside it) can fall inside the range: such a line need not be drawn.
+bool bStakeLineMayShow(const CLineArray& line, const CRectRange& range, double marginPx);
 // Scale label in its box at the lower right of the client.
 void vDrawStakeScale(CDC* dc, const CRectRange& range, const RECT& client);
 // Text with its lower-left corner at (x, y).

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double kMoveStep = 0.01;
+// Room for a line's name and station labels beside it, in pixels.
+constexpr double kLabelMargin = 200;
 
 }  // namespace
 
@@ -123,7 +125,22 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
     m_rectRange.ModiRect(rc);
     if (m_pCurPt && Option().bDisCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
         m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
-    m_pLines->Draw(m_nLine, dc, &m_rectRange, &rc, 20);
+    // The library as CLines::Draw shows it, the chosen line in red; lines
+    // wholly outside the view (labels included) are passed over, so a large
+    // library costs little more per fix than the lines in view.
+    for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
+        const CLineArray* line = m_pLines->GetAt(i);
+        if (line == chosen || !bStakeLineMayShow(*line, m_rectRange, kLabelMargin)) continue;
+        line->Draw(dc, &m_rectRange, &rc, 20);
+    }
+    {
+        CPen red(PS_SOLID, 1, kStakeRed);
+        CPen* oldPen = dc->SelectObject(&red);
+        const COLORREF oldText = dc->SetTextColor(kStakeRed);
+        chosen->Draw(dc, &m_rectRange, &rc, 20);
+        dc->SetTextColor(oldText);
+        dc->SelectObject(oldPen);
+    }
     vDrawGPSTrace(rc);
     if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
     double station = 0, offset = 0, dh = 0;
