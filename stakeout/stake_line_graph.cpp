@@ -25,15 +25,7 @@ const CStakeLineOption& CStakeLineGraph::Option() const {
 
 BOOL CStakeLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return m_byCloseRange;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     if (!m_pLine || !m_pPar) return FALSE;
     XYH design;
     if (!bStakeLineDesignPoint(*m_pLine, *m_pPar, pos, design)) return FALSE;

@@ -37,15 +37,7 @@ void CStakeLineLibGraph::vChooseLine(int index) {
 
 BOOL CStakeLineLibGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     if (!m_pLines) return FALSE;
     CLineArray* line = pChosenLine();
     if (!line) {

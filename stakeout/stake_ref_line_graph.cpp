@@ -42,15 +42,7 @@ BOOL CStakeRefLineGraph::bSetRefPoints(CPointArray* first, CPointArray* second) 
 
 BOOL CStakeRefLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     double station = 0, offset = 0, dh = 0;
     if (!bLineHasDirection(m_RefLine)) return FALSE;
     m_RefLine.FS(pos.x, pos.y, pos.h, &station, &offset, &dh);
