@@ -20,6 +20,18 @@ BYTE uCloseRangeSwitch(BYTE flag, double distance) {
     return flag;
 }
 
+void vTakePosition(std::unique_ptr<XYH>& current, std::unique_ptr<XYH>& previous, const XYH& pos) {
+    if (!current) {
+        current = std::make_unique<XYH>(pos);
+        return;
+    }
+    if (!previous)
+        previous = std::make_unique<XYH>(*current);
+    else
+        *previous = *current;
+    *current = pos;
+}
+
 bool bIsFinitePos(const XYH& pos) { return std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.h); }
 
 bool bLineHasDirection(const CLineArray& line) {

@@ -5,6 +5,7 @@
 
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "stakeout/stake_drawing.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ CStakeLineGraph::CStakeLineGraph() : m_DesignPt(0, 0, 0) {}
 
 CStakeLineGraph::~CStakeLineGraph() = default;
 
-BOOL CStakeLineGraph::Create(const RECT& client) {
-    CRect rc(client);
-    if (rc.IsRectEmpty()) return FALSE;
-    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
-    m_bCreated = TRUE;
-    return TRUE;
-}
-
 const CStakeLineOption& CStakeLineGraph::Option() const {
     static const CStakeLineOption defaults;
     return m_pOption ? *m_pOption : defaults;
@@ -32,15 +25,7 @@ const CStakeLineOption& CStakeLineGraph::Option() const {
 
 BOOL CStakeLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return m_byCloseRange;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     if (!m_pLine || !m_pPar) return FALSE;
     XYH design;
     if (!bStakeLineDesignPoint(*m_pLine, *m_pPar, pos, design)) return FALSE;
@@ -66,6 +51,9 @@ BOOL CStakeLineGraph::bProcessGPSPT(XYH pos) {
 
 BOOL CStakeLineGraph::bGetAllRange() {
     if (!m_pLine || !m_pPar) return FALSE;
+    // The direction is known from the line alone: a view that turns with the
+    // line can turn at its first draw, before any fix.
+    m_pLine->bGetDisAndAngle(nullptr, &m_dLineAngle, nullptr);
     CRectRange range;
     int first = 1;
     m_pLine->bGetDrawRect(&range, first);
@@ -76,8 +64,8 @@ BOOL CStakeLineGraph::bGetAllRange() {
     }
     for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
     if (first) return FALSE;  // nothing to show
-    m_Range = range;
-    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+    m_rectRange = range;
+    return CMyGraph::bGetAllRange();
 }
 
 double CStakeLineGraph::dGetRotation() const {
@@ -96,27 +84,88 @@ bool CStakeLineGraph::bDesignAfterStart() const {
 }
 
 void CStakeLineGraph::Redraw(int fullRange) {
-    if (!m_bCreated) return;
+    if (!GetSafeHwnd()) return;
     if (fullRange) bGetAllRange();
+    CRect rc;
+    GetClientRect(&rc);
+    vClearMem();
+    CDC* dc = &m_dcMem;
     m_byCloseRange = uCloseRangeSwitch(m_byCloseRange, m_dDis);
+    const double rotation = dGetRotation();
     if (m_byFirstDraw) {
         m_byFirstDraw = 0;
         m_byRestore = 1;
-        m_SaveRange = m_Range;
+        m_SaveRange = m_rectRange;
     }
     if (Option().bGetDisCircle()) m_byCloseRange = 0;
+    bool afterStart = true;
     if (m_byCloseRange == 0) {
         if (m_byRestore) {
             m_byRestore = 0;
             if (!Option().bIsNorth()) {
-                m_Range = m_SaveRange;
-                m_Range.vRotateAngle(m_dLineAngle, 0);
+                m_rectRange = m_SaveRange;
+                m_rectRange.vRotateAngle(m_dLineAngle, 0);
             }
         }
-        m_Range.ModiRect(m_rcClient);
-        if (m_pCurPt && !m_Range.InRange(m_pCurPt->x, m_pCurPt->y) && Option().bDisCurPos())
-            m_Range.SetCenter(m_pCurPt->x, m_pCurPt->y);
+        m_rectRange.ModiRect(rc);
+        if (m_pCurPt && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y) && Option().bDisCurPos())
+            m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
+        if (m_pLine) {
+            // With station labels the line shows its stations; otherwise the plain segment.
+            if (Option().bGetIsDisStation())
+                m_pLine->Draw(dc, &m_rectRange, &rc, 20);
+            else
+                m_pLine->Draw(&m_rectRange, dc, &rc, 20, FALSE);
+            vDrawGPSTrace(rc);
+            if (m_rectRange.InRange(m_DesignPt.x, m_DesignPt.y)) vDrawObjPoint(dc, m_DesignPt.x, m_DesignPt.y);
+            double station = 0, offset = 0, dh = 0;
+            if (!m_pLine->FS(m_DesignPt.x, m_DesignPt.y, m_DesignPt.h, &station, &offset, &dh) &&
+                !m_pLine->InRange(station)) {
+                m_pLine->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
+                afterStart = station >= m_pLine->m_dStartStation;
+            }
+            if (m_pPar && m_pPar->m_uMode == 3)
+                m_pLine->vDrawAngLen(dc, &m_rectRange, &rc, m_pPar->m_dValue1, m_DesignPt.x, m_DesignPt.y);
+            if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
+                vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
+                vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_DesignPt, kStakeRed);
+                XYH a, b;
+                if (m_pLine->bGetStartPt(a)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
+                if (m_pLine->bGetEndPt(b)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
+            }
+        }
+        vDrawStakeScale(dc, m_rectRange, rc);
+    } else {
+        vDrawCloseRange(dc, rc, m_dDis, m_dAzi, rotation, 5, 5);
     }
+    DrawCompass(dc, 22, 22, 20, rotation, 0.0, -1.0, dTargetBearing());
+    if (nGetLang() == 0) vDisStation(dc, 0, rc.Height() - 35, 60, 20, afterStart);
+    PasteBmp(nullptr);
+}
+
+void CStakeLineGraph::vDrawGPSTrace(CRect) {
+    if (!Option().bGetDisTrace()) return;
+    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+}
+
+void CStakeLineGraph::vDisStation(CDC* dc, int x, int y, int width, int height, bool afterStart) {
+    if (!dc || !m_pCurPt) return;
+    CRect box(x, y, x + width, y + height);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    dc->DrawText(strDisStation(afterStart), box, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc->SetBkMode(oldMode);
+}
+
+void CStakeLineGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
+
+void CStakeLineGraph::InvalidateCtrl(BOOL) { CMyGraph::InvalidateCtrl(TRUE); }
+
+void CStakeLineGraph::OnLButtonDown(UINT flags, CPoint pt) {
+    if (m_byCloseRange == 0) CMyGraph::OnLButtonDown(flags, pt);
+}
+
+void CStakeLineGraph::OnLButtonUp(UINT flags, CPoint pt) {
+    if (m_byCloseRange == 0) CMyGraph::OnLButtonUp(flags, pt);
 }
 
 CString CStakeLineGraph::strStationReadout(double station, bool afterStart) {

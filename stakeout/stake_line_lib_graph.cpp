@@ -5,24 +5,19 @@
 
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "stakeout/stake_drawing.h"
 
 namespace {
 
 constexpr double kMoveStep = 0.01;
+// Room for a line's name and station labels beside it, in pixels.
+constexpr double kLabelMargin = 200;
 
 }  // namespace
 
 CStakeLineLibGraph::CStakeLineLibGraph() : m_ObjPt(0, 0, 0), m_StartPt(0, 0, 0), m_EndPt(0, 0, 0) {}
 
 CStakeLineLibGraph::~CStakeLineLibGraph() = default;
-
-BOOL CStakeLineLibGraph::Create(const RECT& client) {
-    CRect rc(client);
-    if (rc.IsRectEmpty()) return FALSE;
-    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
-    m_bCreated = TRUE;
-    return TRUE;
-}
 
 const CStakeLineOption& CStakeLineLibGraph::Option() const {
     static const CStakeLineOption defaults;
@@ -42,15 +37,7 @@ void CStakeLineLibGraph::vChooseLine(int index) {
 
 BOOL CStakeLineLibGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     if (!m_pLines) return FALSE;
     CLineArray* line = pChosenLine();
     if (!line) {
@@ -93,10 +80,10 @@ BOOL CStakeLineLibGraph::bGetAllRange() {
     int first = 1;
     m_pLines->bGetDrawRect(&range, first);
     for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
-    m_Range = range;
+    m_rectRange = range;
     m_SaveRange = range;
     m_nNewChoice = 1;
-    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+    return CMyGraph::bGetAllRange();
 }
 
 double CStakeLineLibGraph::dGetRotation() const {
@@ -108,18 +95,72 @@ double CStakeLineLibGraph::dTargetBearing() const {
 }
 
 void CStakeLineLibGraph::Redraw(int fullRange) {
-    if (!m_bCreated) return;
+    if (!GetSafeHwnd()) return;
     if (fullRange) bGetAllRange();
-    if (!pChosenLine()) return;
+    CRect rc;
+    GetClientRect(&rc);
+    vClearMem();
+    CDC* dc = &m_dcMem;
+    const CLineArray* chosen = pChosenLine();
+    if (!chosen) {
+        PasteBmp(nullptr);
+        return;
+    }
     if (m_nNewChoice) {
         m_nNewChoice = 0;
         // Before any full extent was taken there is nothing to go back to.
         if (!m_SaveRange.bIsEmpty()) {
-            m_Range = m_SaveRange;
-            if (!Option().bIsNorth()) m_Range.vRotateAngle(m_dLineAngle, 0);
+            m_rectRange = m_SaveRange;
+            if (!Option().bIsNorth()) m_rectRange.vRotateAngle(m_dLineAngle, 0);
         }
     }
-    m_Range.ModiRect(m_rcClient);
-    if (m_pCurPt && Option().bDisCurPos() && !m_Range.InRange(m_pCurPt->x, m_pCurPt->y))
-        m_Range.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    m_rectRange.ModiRect(rc);
+    if (m_pCurPt && Option().bDisCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
+        m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    // The library as CLines::Draw shows it, the chosen line in red; lines
+    // wholly outside the view (labels included) are passed over, so a large
+    // library costs little more per fix than the lines in view.
+    for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
+        const CLineArray* line = m_pLines->GetAt(i);
+        if (line == chosen || !bStakeLineMayShow(*line, m_rectRange, kLabelMargin)) continue;
+        line->Draw(dc, &m_rectRange, &rc, 20);
+    }
+    {
+        CPen red(PS_SOLID, 1, kStakeRed);
+        CPen* oldPen = dc->SelectObject(&red);
+        const COLORREF oldText = dc->SetTextColor(kStakeRed);
+        chosen->Draw(dc, &m_rectRange, &rc, 20);
+        dc->SetTextColor(oldText);
+        dc->SelectObject(oldPen);
+    }
+    vDrawGPSTrace(rc);
+    if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
+    double station = 0, offset = 0, dh = 0;
+    if (!chosen->FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !chosen->InRange(station))
+        chosen->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
+    if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
+        vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_StartPt, kStakeMagenta);
+        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_EndPt, kStakeMagenta);
+    }
+    vDrawStakeScale(dc, m_rectRange, rc);
+    DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
+    PasteBmp(nullptr);
+}
+
+void CStakeLineLibGraph::vDrawGPSTrace(CRect) {
+    if (!Option().bGetDisTrace() || m_Trace.GetSize() == 0) return;
+    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+}
+
+void CStakeLineLibGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
+
+void CStakeLineLibGraph::OnLButtonDown(UINT flags, CPoint pt) {
+    if (m_pLines && nGetZoomMode() == zoomNone) {
+        CRect rc;
+        GetClientRect(&rc);
+        vChooseLine(m_pLines->nGetLine(&m_rectRange, &rc, pt));
+    }
+    CMyGraph::OnLButtonDown(flags, pt);
 }

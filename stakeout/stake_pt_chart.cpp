@@ -6,6 +6,7 @@
 #include "comm/gpstime.h"
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "stakeout/stake_drawing.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ constexpr INT_PTR kHeadingLag = 4;
 CStakePtChart::CStakePtChart() : m_ObjPt(0, 0, 0), m_CurPt(0, 0, 0) {}
 
 CStakePtChart::~CStakePtChart() = default;
-
-BOOL CStakePtChart::Create(const RECT& client) {
-    CRect rc(client);
-    if (rc.IsRectEmpty()) return FALSE;
-    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
-    m_bCreated = TRUE;
-    return TRUE;
-}
 
 BOOL CStakePtChart::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return m_byCloseRange;
@@ -49,7 +42,7 @@ BOOL CStakePtChart::bProcessGPSPT(XYH pos) {
         const XYH& p = m_Trace[n - kHeadingLag];
         if (std::hypot(pos.x - p.x, pos.y - p.y) >= kHeadingStep) {
             const double heading = dNormalAngle2Pi(std::atan2(pos.y - p.y, pos.x - p.x));
-            if (m_pOption && !m_pOption->bGetNorthDir()) m_Range.vRotateAngle(dNormalAngle2Pi(heading - m_dDirect), 0);
+            if (m_pOption && !m_pOption->bGetNorthDir()) m_rectRange.vRotateAngle(dNormalAngle2Pi(heading - m_dDirect), 0);
             m_dDirect = heading;
         }
     }
@@ -58,7 +51,7 @@ BOOL CStakePtChart::bProcessGPSPT(XYH pos) {
 }
 
 void CStakePtChart::vSetRange() {
-    if (m_pOption && m_pOption->bGetCenter() && !m_Range.InRange(m_ObjPt.x, m_ObjPt.y)) m_Range.SetCenter(m_ObjPt.x, m_ObjPt.y);
+    if (m_pOption && m_pOption->bGetCenter() && !m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) m_rectRange.SetCenter(m_ObjPt.x, m_ObjPt.y);
 }
 
 BOOL CStakePtChart::bGetAllRange() {
@@ -69,9 +62,9 @@ BOOL CStakePtChart::bGetAllRange() {
     const double ex = range.dGetMaxX() - range.dGetMinX(), ey = range.dGetMaxY() - range.dGetMinY();
     range.vSetRange(range.dGetMinX() - ex / 10, range.dGetMinY() - ey / 10, range.dGetMaxX() + ex / 10,
                     range.dGetMaxY() + ey / 10);
-    m_Range = range;
+    m_rectRange = range;
     m_SaveRange = range;
-    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+    return CMyGraph::bGetAllRange();
 }
 
 double CStakePtChart::dGetRotation() const {
@@ -83,20 +76,62 @@ double CStakePtChart::dTargetBearing() const {
 }
 
 void CStakePtChart::Redraw(int fullRange) {
-    if (!m_bCreated) return;
+    if (!GetSafeHwnd()) return;
     if (fullRange) bGetAllRange();
+    CRect rc;
+    GetClientRect(&rc);
+    vClearMem();
     m_byCloseRange = uCloseRangeSwitch(m_byCloseRange, m_dDis);
     if (m_pOption && !m_pOption->bGetDisCircle()) m_byCloseRange = 0;
+    const double rotation = dGetRotation();
+    CDC* dc = &m_dcMem;
     if (m_byCloseRange == 0) {
         if (m_nResetView) {
             m_nResetView = 0;
             if (m_pOption) {
-                m_Range = m_SaveRange;
-                if (!m_pOption->bGetNorthDir()) m_Range.vRotateAngle(m_dDirect, 0);
+                m_rectRange = m_SaveRange;
+                if (!m_pOption->bGetNorthDir()) m_rectRange.vRotateAngle(m_dDirect, 0);
             }
         }
-        m_Range.ModiRect(m_rcClient);
+        m_rectRange.ModiRect(rc);
+        vDrawGPSTrace(rc);
+        vDrawDisLine(rc);
+        if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
+        const INT_PTR n = m_Trace.GetSize();
+        if (n > 0 && m_rectRange.InRange(m_Trace[n - 1].x, m_Trace[n - 1].y))
+            vDrawCurPoint(dc, m_Trace[n - 1].x, m_Trace[n - 1].y, -1.0);
+        vDrawStakeScale(dc, m_rectRange, rc);
+    } else {
+        vDrawCloseRange(dc, rc, m_dDis, m_dAzi, rotation, 4, 5);
     }
+    DrawCompass(dc, 22, 22, 20, rotation, 0.0, -1.0, dTargetBearing());
+    const std::vector<CString> lines = TextLines();
+    for (size_t k = 0; k < lines.size(); ++k)
+        vDrawStakeText(dc, 1, rc.Height() - 20 * static_cast<int>(k + 1), lines[k]);
+    if (!m_strLabel1.IsEmpty()) dc->TextOut(80, 1, m_strLabel1);
+    if (!m_strLabel2.IsEmpty()) dc->TextOut(95, 20, m_strLabel2);
+    PasteBmp(nullptr);
+}
+
+void CStakePtChart::vDrawDisLine(CRect) {
+    const INT_PTR n = m_Trace.GetSize();
+    if (!m_pOption || !m_pOption->bGetDisLine() || n == 0) return;
+    vDrawStakeDash(&m_dcMem, m_rectRange, m_Trace[n - 1], m_ObjPt, kStakeRed);
+}
+
+void CStakePtChart::vDrawGPSTrace(CRect) {
+    if (!m_pOption || !m_pOption->bGetDisTrace()) return;
+    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+}
+
+void CStakePtChart::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }
+
+void CStakePtChart::OnLButtonDown(UINT flags, CPoint pt) {
+    if (m_byCloseRange == 0) CMyGraph::OnLButtonDown(flags, pt);
+}
+
+void CStakePtChart::OnLButtonUp(UINT flags, CPoint pt) {
+    if (m_byCloseRange == 0) CMyGraph::OnLButtonUp(flags, pt);
 }
 
 std::vector<CString> CStakePtChart::TextLines() const {

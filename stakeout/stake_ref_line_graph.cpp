@@ -5,6 +5,7 @@
 
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "stakeout/stake_drawing.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ constexpr double kSamePoint = 0.005;
 CStakeRefLineGraph::CStakeRefLineGraph() : m_ObjPt(0, 0, 0) { m_RefLine.vSetLineType(CLineArray::kTwoPoint); }
 
 CStakeRefLineGraph::~CStakeRefLineGraph() = default;
-
-BOOL CStakeRefLineGraph::Create(const RECT& client) {
-    CRect rc(client);
-    if (rc.IsRectEmpty()) return FALSE;
-    m_rcClient = CRect(0, 0, rc.Width(), rc.Height());
-    m_bCreated = TRUE;
-    return TRUE;
-}
 
 const CStakeLineOption& CStakeRefLineGraph::Option() const {
     static const CStakeLineOption defaults;
@@ -49,15 +42,7 @@ BOOL CStakeRefLineGraph::bSetRefPoints(CPointArray* first, CPointArray* second) 
 
 BOOL CStakeRefLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
-    if (!m_pCurPt) {
-        m_pCurPt = std::make_unique<XYH>(pos);
-    } else {
-        if (!m_pPrePt)
-            m_pPrePt = std::make_unique<XYH>(*m_pCurPt);
-        else
-            *m_pPrePt = *m_pCurPt;
-        *m_pCurPt = pos;
-    }
+    vTakePosition(m_pCurPt, m_pPrePt, pos);
     double station = 0, offset = 0, dh = 0;
     if (!bLineHasDirection(m_RefLine)) return FALSE;
     m_RefLine.FS(pos.x, pos.y, pos.h, &station, &offset, &dh);
@@ -89,8 +74,8 @@ BOOL CStakeRefLineGraph::bGetAllRange() {
     range.vModiTheRange(first, m_pPt1->m_GPSPoint.XYHGet());
     range.vModiTheRange(first, m_pPt2->m_GPSPoint.XYHGet());
     for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
-    m_Range = range;
-    return m_bCreated ? m_Range.ModiRect(m_rcClient) : FALSE;
+    m_rectRange = range;
+    return CMyGraph::bGetAllRange();
 }
 
 double CStakeRefLineGraph::dGetRotation() const {
@@ -102,19 +87,50 @@ double CStakeRefLineGraph::dTargetBearing() const {
 }
 
 void CStakeRefLineGraph::Redraw(int fullRange) {
-    if (!m_bCreated) return;
+    if (!GetSafeHwnd()) return;
     if (fullRange) bGetAllRange();
+    CRect rc;
+    GetClientRect(&rc);
+    vClearMem();
+    CDC* dc = &m_dcMem;
     if (m_byFirstDraw) {
         m_byFirstDraw = 0;
         m_byRestore = 1;
-        m_SaveRange = m_Range;
+        m_SaveRange = m_rectRange;
     }
     if (m_byRestore) {
         m_byRestore = 0;
-        m_Range = m_SaveRange;
-        if (!Option().bIsRefNorth()) m_Range.vRotateAngle(m_dLineAngle, 0);
+        m_rectRange = m_SaveRange;
+        if (!Option().bIsRefNorth()) m_rectRange.vRotateAngle(m_dLineAngle, 0);
     }
-    m_Range.ModiRect(m_rcClient);
-    if (m_pCurPt && Option().bDisRefCurPos() && !m_Range.InRange(m_pCurPt->x, m_pCurPt->y))
-        m_Range.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    m_rectRange.ModiRect(rc);
+    if (m_pCurPt && Option().bDisRefCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
+        m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
+    if (m_pPt1 && m_pPt2) {
+        m_RefLine.vDraw(&m_rectRange, dc, &rc, m_pOption);
+        vDrawGPSTrace(rc);
+        if (m_rectRange.InRange(m_ObjPt.x, m_ObjPt.y)) vDrawObjPoint(dc, m_ObjPt.x, m_ObjPt.y);
+        double station = 0, offset = 0, dh = 0;
+        if (!m_RefLine.FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !m_RefLine.InRange(station))
+            m_RefLine.DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
+        if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
+            vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
+            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
+            XYH a, b;
+            m_RefLine.bGetStartPt(a);
+            m_RefLine.bGetEndPt(b);
+            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
+            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
+        }
+    }
+    vDrawStakeScale(dc, m_rectRange, rc);
+    DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
+    PasteBmp(nullptr);
 }
+
+void CStakeRefLineGraph::vDrawGPSTrace(CRect) {
+    if (!Option().bDisRefTrace()) return;
+    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+}
+
+void CStakeRefLineGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }

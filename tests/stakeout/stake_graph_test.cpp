@@ -29,7 +29,7 @@ protected:
 
 struct Window {
     CStakeGraph graph;
-    Window() { graph.Create(CRect(0, 0, 320, 240)); }
+    Window() { graph.Create(nullptr, CRect(0, 0, 320, 240)); }
 };
 
 TEST_F(StakeGraphTest, StandingStillChangesNothing) {

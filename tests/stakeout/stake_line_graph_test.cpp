@@ -20,10 +20,10 @@ struct Graph {
     CStakeLineOption option;
     CStakeLineGraph graph;
     Graph() {
-        graph.Create(CRect(0, 0, 320, 240));
         graph.m_pLine = &line;
         graph.m_pPar = &par;
         graph.m_pOption = &option;
+        graph.Create(nullptr, CRect(0, 0, 320, 240));
     }
 };
 
@@ -63,7 +63,7 @@ TEST(StakeLineGraph, NoDesignPointNoGuidance) {
     EXPECT_EQ(g.graph.m_pCurPt->x, -3);  // the position is still taken
 
     CStakeLineGraph bare;
-    bare.Create(CRect(0, 0, 100, 100));
+    bare.Create(nullptr, CRect(0, 0, 100, 100));
     EXPECT_FALSE(bare.bProcessGPSPT({0, 0, 0}));
     EXPECT_FALSE(bare.bGetAllRange());
 }
@@ -154,20 +154,19 @@ TEST(StakeLineGraph, FullExtentOfLineDesignPointAndTrace) {
     g.par.m_uMode = 2;
     g.par.m_dValue1 = 1150, g.par.m_dValue2 = -30;  // beyond the end, north of the line
     ASSERT_TRUE(g.graph.bGetAllRange());
-    EXPECT_TRUE(g.graph.m_Range.InRange(30, 150));
-    EXPECT_TRUE(g.graph.m_Range.InRange(0, 0));
+    EXPECT_TRUE(g.graph.m_rectRange.InRange(30, 150));
+    EXPECT_TRUE(g.graph.m_rectRange.InRange(0, 0));
     // A range that cannot be computed leaves the view alone.
-    const double minX = g.graph.m_Range.dGetMinX();
+    const double minX = g.graph.m_rectRange.dGetMinX();
     g.line = linetest::TwoPoint(L"Z", {3, 3, 0}, {3, 3, 0});
     EXPECT_FALSE(g.graph.bGetAllRange());
-    EXPECT_EQ(g.graph.m_Range.dGetMinX(), minX);
+    EXPECT_EQ(g.graph.m_rectRange.dGetMinX(), minX);
 }
 
 TEST(StakeLineGraph, TheViewTurnsSoTheLineRunsUp) {
-    Graph g;  // default options: not north-up
-    g.graph.bGetAllRange();
+    Graph g;  // default options: not north-up; the window was made after the line was set
     g.graph.bProcessGPSPT({0, 50, 0});
-    EXPECT_NEAR(g.graph.m_Range.dGetRotateAngle(), kPi / 2, 1e-12);
+    EXPECT_NEAR(g.graph.m_rectRange.dGetRotateAngle(), kPi / 2, 1e-12);
     EXPECT_EQ(g.graph.m_byRestore, 0);
     EXPECT_EQ(g.graph.m_byFirstDraw, 0);
 }

@@ -7,6 +7,7 @@
 
 #include "geometry/line_fixtures.h"
 #include "kvrtk/stakeout.h"
+#include "mfc/wnd.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct LibGraph {
         lines.bAddOneLine(&a);
         lines.bAddOneLine(&b);
         lines.bAddOneLine(&c);
-        graph.Create(CRect(0, 0, 320, 240));
+        graph.Create(nullptr, CRect(0, 0, 320, 240));
         graph.m_pLines = &lines;
         graph.m_pOption = &option;
     }
@@ -78,7 +79,7 @@ TEST(StakeLineLibGraph, APickedLineTurnsTheHeadingEvenStandingStill) {
 TEST(StakeLineLibGraph, EmptyOrMissingLibrary) {
     CLines empty;
     CStakeLineLibGraph graph;
-    graph.Create(CRect(0, 0, 320, 240));
+    graph.Create(nullptr, CRect(0, 0, 320, 240));
     EXPECT_FALSE(graph.bProcessGPSPT({0, 0, 0}));
     EXPECT_FALSE(graph.bGetAllRange());
     graph.m_pLines = &empty;
@@ -104,6 +105,41 @@ TEST(StakeLineLibGraph, FullExtentCoversTheLibraryAndTheTrace) {
     EXPECT_TRUE(t.graph.m_SaveRange.InRange(600, 600));
     EXPECT_TRUE(t.graph.m_SaveRange.InRange(-90, 45));
     EXPECT_EQ(t.graph.m_nNewChoice, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StakeLineLibGraph, ATapOnALineChoosesIt) {
+    LibGraph t;
+    t.graph.bGetAllRange();
+    t.graph.bProcessGPSPT({30, 45, 0});
+    ASSERT_EQ(t.graph.m_nLine, 1);
+    // A tap on the middle of EW (x = 0, y = 50..100 is clear of NS) picks it.
+    const CPoint onEw = t.graph.m_rectRange.LPtoDP(0.0, 75.0);
+    t.graph.SendMouse(WM_LBUTTONDOWN, onEw.x, onEw.y);
+    t.graph.SendMouse(WM_LBUTTONUP, onEw.x, onEw.y);
+    EXPECT_EQ(t.graph.m_nLine, 0);
+    // A tap on empty map keeps the choice.
+    const CPoint empty = t.graph.m_rectRange.LPtoDP(-30.0, 20.0);
+    t.graph.SendMouse(WM_LBUTTONDOWN, empty.x, empty.y);
+    t.graph.SendMouse(WM_LBUTTONUP, empty.x, empty.y);
+    EXPECT_EQ(t.graph.m_nLine, 0);
+    // The next fix guides to EW.
+    t.graph.bProcessGPSPT({30, 45, 0});
+    EXPECT_NEAR(t.graph.m_ObjPt.x, 0, 1e-9);
+    EXPECT_NEAR(t.graph.m_dDis, 30, 1e-9);
+}
+
+TEST(StakeLineLibGraph, EmptyLibraryDrawsOnlyTheBackground) {
+    CLines empty;
+    CStakeLineLibGraph graph;
+    graph.m_pLines = &empty;
+    graph.Create(nullptr, CRect(0, 0, 64, 48));
+    EXPECT_FALSE(graph.bProcessGPSPT({0, 0, 0}));
+    for (int y = 0; y < 48; y += 3)
+        for (int x = 0; x < 64; x += 3) ASSERT_EQ(graph.m_bmpMem.GetPixel(x, y), RGB(255, 255, 255)) << x << "," << y;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Chart {
     CStakePtChart chart;
     CStakePtOption option;
     explicit Chart(XYH target, bool withOption = true) {
-        chart.Create(CRect(0, 0, 320, 240));
+        chart.Create(nullptr, CRect(0, 0, 320, 240));
         chart.m_ObjPt = target;
         if (withOption) chart.m_pOption = &option;
     }
@@ -87,13 +87,13 @@ TEST(StakePtChart, HeadingFromTheFixThreeBackAfterEnoughMovement) {
     }
     t.chart.bProcessGPSPT({0, 0.4 + 1e-9, 0});
     EXPECT_NEAR(t.chart.m_dDirect, kPi / 2, 1e-9);
-    EXPECT_NEAR(t.chart.m_Range.dGetRotateAngle(), kPi / 2, 1e-9);  // the map turns with the heading
+    EXPECT_NEAR(t.chart.m_rectRange.dGetRotateAngle(), kPi / 2, 1e-9);  // the map turns with the heading
     EXPECT_NEAR(t.chart.dGetRotation(), kPi / 2, 1e-9);
 
     // Turning south-west: the new heading and the map turn by the difference.
     for (int i = 1; i <= 4; ++i) t.chart.bProcessGPSPT({-0.3 * i, 0.4 - 0.3 * i, 0});
     EXPECT_NEAR(t.chart.m_dDirect, 5 * kPi / 4, 1e-9);
-    EXPECT_NEAR(dNormalAngle2Pi(t.chart.m_Range.dGetRotateAngle()), 5 * kPi / 4, 1e-9);
+    EXPECT_NEAR(dNormalAngle2Pi(t.chart.m_rectRange.dGetRotateAngle()), 5 * kPi / 4, 1e-9);
 }
 
 TEST(StakePtChart, CreepingKeepsTheHeading) {
@@ -102,14 +102,14 @@ TEST(StakePtChart, CreepingKeepsTheHeading) {
     t.option.vSetNorthDir(FALSE);
     for (int i = 0; i < 12; ++i) t.chart.bProcessGPSPT({0.099 * i, 0, 0});
     EXPECT_EQ(t.chart.m_dDirect, 0.0);
-    EXPECT_EQ(t.chart.m_Range.dGetRotateAngle(), 0.0);
+    EXPECT_EQ(t.chart.m_rectRange.dGetRotateAngle(), 0.0);
 }
 
 TEST(StakePtChart, NorthUpNeverTurnsTheMap) {
     Chart t({100, 100, 0});
     for (int i = 0; i < 10; ++i) t.chart.bProcessGPSPT({0, 1.0 * i, 0});
     EXPECT_NEAR(t.chart.m_dDirect, kPi / 2, 1e-12);
-    EXPECT_EQ(t.chart.m_Range.dGetRotateAngle(), 0.0);
+    EXPECT_EQ(t.chart.m_rectRange.dGetRotateAngle(), 0.0);
     EXPECT_EQ(t.chart.dGetRotation(), 0.0);
     // Target north of a surveyor walking east: 270° to the left of the heading.
     EXPECT_NEAR(t.chart.dTargetBearing(), dNormalAngle2Pi(std::atan2(100.0 - 9, 100.0) - kPi / 2), 1e-12);
@@ -125,32 +125,32 @@ TEST(StakePtChart, FullExtentHasATenthOfMarginAndIsSaved) {
     EXPECT_DOUBLE_EQ(t.chart.m_SaveRange.dGetMaxX(), 11.0);
     EXPECT_DOUBLE_EQ(t.chart.m_SaveRange.dGetMinY(), -7.5);
     EXPECT_DOUBLE_EQ(t.chart.m_SaveRange.dGetMaxY(), 22.5);
-    EXPECT_TRUE(t.chart.m_Range.InRange(10.9, 22.4));
+    EXPECT_TRUE(t.chart.m_rectRange.InRange(10.9, 22.4));
 }
 
 TEST(StakePtChart, TargetIsKeptInViewWhenAsked) {
     Chart t({500, 500, 0});
-    t.chart.m_Range.vSetRange(0, 0, 10, 10);
+    t.chart.m_rectRange.vSetRange(0, 0, 10, 10);
     t.chart.bProcessGPSPT({1, 1, 0});
-    EXPECT_TRUE(t.chart.m_Range.InRange(500, 500));
+    EXPECT_TRUE(t.chart.m_rectRange.InRange(500, 500));
 
     Chart off({500, 500, 0});
     off.option.vSetCenter(FALSE);
-    off.chart.m_Range.vSetRange(0, 0, 10, 10);
+    off.chart.m_rectRange.vSetRange(0, 0, 10, 10);
     off.chart.bProcessGPSPT({1, 1, 0});
-    EXPECT_FALSE(off.chart.m_Range.InRange(500, 500));
+    EXPECT_FALSE(off.chart.m_rectRange.InRange(500, 500));
 }
 
 TEST(StakePtChart, ResetViewRestoresTheSavedRange) {
     Chart t({0, 0, 0});
     t.chart.bProcessGPSPT({40, 30, 0});
     t.chart.bGetAllRange();
-    t.chart.m_Range.vSetRange(1000, 1000, 1001, 1001);
+    t.chart.m_rectRange.vSetRange(1000, 1000, 1001, 1001);
     t.chart.m_nResetView = 1;
     t.chart.Redraw(FALSE);
     EXPECT_EQ(t.chart.m_nResetView, 0);
-    EXPECT_TRUE(t.chart.m_Range.InRange(40, 30));
-    EXPECT_TRUE(t.chart.m_Range.InRange(0, 0));
+    EXPECT_TRUE(t.chart.m_rectRange.InRange(40, 30));
+    EXPECT_TRUE(t.chart.m_rectRange.InRange(0, 0));
 }
 
 TEST(StakePtChart, PositionsThatAreNotNumbersAreIgnored) {

@@ -26,7 +26,7 @@ struct RefGraph {
     CStakeLineOption option;
     CStakeRefLineGraph graph;
     RefGraph() {
-        graph.Create(CRect(0, 0, 320, 240));
+        graph.Create(nullptr, CRect(0, 0, 320, 240));
         graph.m_pOption = &option;
         EXPECT_TRUE(graph.bSetRefPoints(&a, &b));
     }
@@ -74,14 +74,14 @@ TEST(StakeRefLineGraph, CoincidentOrMissingPoints) {
     CPointArray a = GridPoint(L"A", {5, 5, 0});
     CPointArray same = GridPoint(L"A2", {5.001, 5.002, 3});
     CStakeRefLineGraph graph;
-    graph.Create(CRect(0, 0, 320, 240));
+    graph.Create(nullptr, CRect(0, 0, 320, 240));
     EXPECT_FALSE(graph.bSetRefPoints(&a, &same));
     EXPECT_FALSE(graph.bSetRefPoints(&a, nullptr));
     EXPECT_FALSE(graph.bProcessGPSPT({1, 1, 0}));
-    graph.m_Range.vSetRange(1, 2, 3, 4);
+    graph.m_rectRange.vSetRange(1, 2, 3, 4);
     EXPECT_FALSE(graph.bGetAllRange());
-    EXPECT_EQ(graph.m_Range.dGetMinX(), 1);
-    EXPECT_EQ(graph.m_Range.dGetMaxY(), 4);
+    EXPECT_EQ(graph.m_rectRange.dGetMinX(), 1);
+    EXPECT_EQ(graph.m_rectRange.dGetMaxY(), 4);
 }
 
 TEST(StakeRefLineGraph, FullExtentTakesBothPointsAndTheTrace) {
@@ -90,8 +90,8 @@ TEST(StakeRefLineGraph, FullExtentTakesBothPointsAndTheTrace) {
     t.graph.bProcessGPSPT({0, 10, 0});
     t.graph.bProcessGPSPT({-40, 10, 0});
     ASSERT_TRUE(t.graph.bGetAllRange());
-    EXPECT_TRUE(t.graph.m_Range.InRange(100, 100));
-    EXPECT_TRUE(t.graph.m_Range.InRange(-40, 10));
+    EXPECT_TRUE(t.graph.m_rectRange.InRange(100, 100));
+    EXPECT_TRUE(t.graph.m_rectRange.InRange(-40, 10));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::vector<XYH> WalkInAndOut() {
 TEST(StakeWalk, PointChartSwitchesTheCloseViewOnAndOff) {
     CStakePtOption option;
     CStakePtChart chart;
-    chart.Create(CRect(0, 0, 320, 240));
+    chart.Create(nullptr, CRect(0, 0, 320, 240));
     chart.m_pOption = &option;
     chart.m_ObjPt = kDesign;
     bool wasOn = false, cameNear = false;
@@ -51,7 +51,7 @@ TEST(StakeWalk, PointChartSwitchesTheCloseViewOnAndOff) {
 TEST(StakeWalk, RoadWindowBeepsWithinTheTolerance) {
     staketest::BeepCounter beeps;
     CStakeGraph graph;
-    graph.Create(CRect(0, 0, 320, 240));
+    graph.Create(nullptr, CRect(0, 0, 320, 240));
     graph.m_ObjPt = kDesign;
     int expected = 0;
     bool has = false;
@@ -77,20 +77,20 @@ TEST(StakeWalk, StationAndOffsetAgreeWithTheLine) {
     lines.bAddOneLine(&line);
     CStakeLinePar nearest;
     CStakeLineGraph lineGraph;
-    lineGraph.Create(CRect(0, 0, 320, 240));
+    lineGraph.Create(nullptr, CRect(0, 0, 320, 240));
     lineGraph.m_pLine = &line;
     lineGraph.m_pPar = &nearest;
     CStakeLineLibGraph libGraph;
-    libGraph.Create(CRect(0, 0, 320, 240));
+    libGraph.Create(nullptr, CRect(0, 0, 320, 240));
     libGraph.m_pLines = &lines;
     CPointArray a, b;
     a.m_GPSPoint.XYHSet(XYH(819900, 835600, 50));
     b.m_GPSPoint.XYHSet(XYH(820100, 835780, 51.2));
     CStakeRefLineGraph refGraph;
-    refGraph.Create(CRect(0, 0, 320, 240));
+    refGraph.Create(nullptr, CRect(0, 0, 320, 240));
     ASSERT_TRUE(refGraph.bSetRefPoints(&a, &b));
     CStakeGraph road;
-    road.Create(CRect(0, 0, 320, 240));
+    road.Create(nullptr, CRect(0, 0, 320, 240));
     road.m_pRefLine = &line;
     road.m_ObjPt = kDesign;
 

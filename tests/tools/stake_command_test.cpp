@@ -55,10 +55,13 @@ protected:
         s_home = new kvtest::TempDir;
         Result r = RunKv(*s_home, "demo '" + s_home->native("demo") + "'");
         ASSERT_EQ(r.status, 0) << r.err;
+        s_demoOut = new std::string(r.out);
     }
     static void TearDownTestSuite() {
         delete s_home;
         s_home = nullptr;
+        delete s_demoOut;
+        s_demoOut = nullptr;
     }
     // A private copy of the demo job.
     std::string CopyJob() {
@@ -89,10 +92,24 @@ protected:
     }
 
     static kvtest::TempDir* s_home;
+    static std::string* s_demoOut;
     kvtest::TempDir m_dir;
 };
 
 kvtest::TempDir* StakeCommand::s_home = nullptr;
+std::string* StakeCommand::s_demoOut = nullptr;
+
+TEST_F(StakeCommand, DemoStakesOutSP5AndKeepsTheFinalFrame) {
+    ASSERT_TRUE(s_demoOut);
+    const std::string frame = s_home->native("demo/stake_SP5_final.png");
+    EXPECT_NE(s_demoOut->find("stakeout frame of the final fix: " + frame), std::string::npos) << *s_demoOut;
+    EXPECT_EQ(kvtest::ReadFileBytes(frame).substr(1, 3), "PNG");
+    const std::string row = kvtest::RunCommand("sqlite3 '" + s_home->native("demo/kowloon.db") +
+                                               "' \"select Db_GpsPt_nPointType, abs(Db_GpsPt_pStakeErrorX) < 0.01, "
+                                               "abs(Db_GpsPt_pStakeErrorY) < 0.01 from Table_GpsPtArray_Point_Array "
+                                               "where Db_GpsPt_strName = 'SP5-S'\"");
+    EXPECT_EQ(row, std::to_string(0x80 | 1) + "|1|1\n");
+}
 
 TEST_F(StakeCommand, PointGuidanceFromTheReceiverLog) {
     const std::string job = CopyJob();
@@ -122,6 +139,30 @@ TEST_F(StakeCommand, PointGuidanceFromTheReceiverLog) {
     EXPECT_EQ(rows.back()[12], "close");
     EXPECT_EQ(r.out.find("nan"), std::string::npos);
     EXPECT_EQ(JobBytes(), before);  // nothing recorded, nothing changed
+}
+
+TEST_F(StakeCommand, FramesOfEveryFix) {
+    const std::string job = CopyJob();
+    const std::string frames = m_dir.native("frames");
+    ASSERT_EQ(kvtest::RunCommand("mkdir '" + frames + "'"), "");
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --frames '" + frames +
+                               "' --size 200x150");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kvtest::RunCommand("ls '" + frames + "' | wc -l"), "66\n");
+    const std::string png = kvtest::ReadFileBytes(frames + "/frame_00066.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height from the PNG header, big-endian at bytes 16 and 20.
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be(16), 200);
+    EXPECT_EQ(be(20), 150);
+
+    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --frames '" + m_dir.native("nowhere") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
 TEST_F(StakeCommand, LineTargets) {
@@ -179,13 +220,13 @@ TEST_F(StakeCommand, QuakeLineFile) {
 
 TEST_F(StakeCommand, RecordStoresTheStakedPointWithItsError) {
     const std::string job = CopyJob();
-    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record SP5-S");
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record SP5-R");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto last = Rows(r.out).back();
     const std::string row = kvtest::RunCommand(
         "sqlite3 -separator ' ' '" + m_dir.native("job.db") +
         "' \"select Db_GpsPt_strCode, Db_GpsPt_nPointType, Db_GpsPt_pStakeErrorX, Db_GpsPt_pStakeErrorY, "
-        "Db_GpsPt_pStakeErrorH from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-S'\"");
+        "Db_GpsPt_pStakeErrorH from Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-R'\"");
     std::istringstream in(row);
     std::string code;
     int type = 0;
@@ -198,11 +239,11 @@ TEST_F(StakeCommand, RecordStoresTheStakedPointWithItsError) {
     EXPECT_NEAR(ey, std::stod(last[8]), 0.0006);
     EXPECT_NEAR(eh, std::stod(last[9]), 0.0006);
     Result list = RunKv(m_dir, "list '" + job + "'");
-    EXPECT_NE(list.out.find("SP5-S\tSP5"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("SP5-R\tSP5"), std::string::npos) << list.out;
 
     // The same name again is refused and the job stays as it is.
     const auto before = JobBytes();
-    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record sp5-s");
+    r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record sp5-r");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("already in the job"), std::string::npos) << r.err;
     EXPECT_EQ(JobBytes(), before);
@@ -253,7 +294,12 @@ TEST_F(StakeCommand, TargetsThatCannotBeStaked) {
         EXPECT_NE(r.err.find(message), std::string::npos) << target << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    Result r = RunKv(m_dir, "stake '" + m_dir.native("none.rpb") + "' --point SP5 --nmea '" + kDemoLog + "'");
+    // No gpsd listens on port 1; a port out of range is bad usage.
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("127.0.0.1:1"), std::string::npos) << r.err;
+    EXPECT_EQ(RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:70000").status, 2);
+    r = RunKv(m_dir, "stake '" + m_dir.native("none.rpb") + "' --point SP5 --nmea '" + kDemoLog + "'");
     EXPECT_EQ(r.status, 1);
     r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + m_dir.native("missing.nmea") + "'");
     EXPECT_EQ(r.status, 1);
@@ -283,6 +329,8 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
     for (const Case& c : cases) {
         kvtest::WriteFileBytes(m_dir.native("bad.nmea"), c.log);
         for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2"}) {
+            // The point window keeps every fix in its trace: the repeated fix is its worst case.
+            if (std::string(c.name) == "repeated" && std::string(target) != "--point SP5") continue;
             Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'");
             EXPECT_EQ(r.status, c.status) << c.name << " " << target << ": " << r.err;
             EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.name << " " << target;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "comm/gpsd_source.h"
 #include "comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
@@ -146,7 +147,11 @@ int RunStake(const Args& args) {
     const Command& cmd = CommandNamed("stake");
     Options o;
     if (!parseArgs(args, o)) return Usage(cmd);
-    if (o.useGpsd) return Fail("--gpsd: this build reads fixes from NMEA files only");
+    std::string host, port;
+    if (o.useGpsd && !CGpsdSource::bParseAddress(o.gpsd, host, port)) return Usage(cmd);
+    // Without frames the windows keep no picture: the guidance is the same and
+    // no time goes into drawing what nobody sees.
+    if (o.frames.empty()) o.target.width = o.target.height = 0;
 
     std::string error;
     auto doc = OpenJob(o.job, error);
@@ -160,8 +165,12 @@ int RunStake(const Args& args) {
     std::unique_ptr<StakeTarget> target = MakeStakeTarget(*doc, o.target, error);
     if (!target) return Fail(error);
 
-    CNmeaReader reader;
-    if (!reader.bOpen(o.nmea)) return Fail(o.nmea + ": " + reader.strError());
+    // The receiver: a log file, a pipe or a serial device, or a running gpsd.
+    CNmeaReader nmea;
+    CGpsdSource gpsd;
+    CFixSource& reader = o.useGpsd ? static_cast<CFixSource&>(gpsd) : nmea;
+    const std::string source = o.useGpsd ? "gpsd " + host + ":" + port : o.nmea;
+    if (o.useGpsd ? !gpsd.bOpen(host, port) : !nmea.bOpen(o.nmea)) return Fail(source + ": " + reader.strError());
 
     std::printf("# stake %s\n", target->strDescribe().c_str());
     std::printf("# time quality x y h distance azimuth north east up station offset view line\n");
@@ -172,7 +181,7 @@ int RunStake(const Args& args) {
     StakeGuidance recordGuidance;
     XYH recordPos;
     for (FixRead r; (r = reader.Next(fix, -1)) != FixRead::kEnd;) {
-        if (r == FixRead::kError) return Fail(o.nmea + ": " + reader.strError());
+        if (r == FixRead::kError) return Fail(source + ": " + reader.strError());
         if (r != FixRead::kFix) continue;
         ++fixes;
         StakeGuidance g;
@@ -184,6 +193,7 @@ int RunStake(const Args& args) {
         }
         ok = ok && target->bProcess(pos, g);
         printRow(fix, ok ? &pos : nullptr, ok ? &g : nullptr);
+        if (o.useGpsd) std::fflush(stdout);  // a live stream: each row as it comes
         if (!ok) continue;
         ++positions;
         if (!o.frames.empty()) {
@@ -199,8 +209,8 @@ int RunStake(const Args& args) {
         }
     }
     std::fflush(stdout);
-    if (fixes == 0) return Fail(o.nmea + ": no fixes");
-    if (positions == 0) return Fail(o.nmea + ": no fix with a position to guide from");
+    if (fixes == 0) return Fail(source + ": no fixes");
+    if (positions == 0) return Fail(source + ": no fix with a position to guide from");
     if (o.record.empty()) return 0;
     if (!haveRecord) return Fail("no RTK fixed position to record; the job is unchanged");
 
@@ -221,8 +231,10 @@ int RunStake(const Args& args) {
 const CommandRegistration reg({"stake",
                                "kvrtk stake JOB.rpb TARGET (--nmea FILE | --gpsd [HOST[:PORT]]) [--frames DIR] "
                                "[--size WxH] [--record NAME]",
-                               "Replays a stakeout: every fix of the receiver log goes to the guidance window of\n"
-                               "the target, and one line of guidance is printed for it.\n"
+                               "Replays a stakeout: every fix of the receiver goes to the guidance window of the\n"
+                               "target, and one line of guidance is printed for it. Fixes come from NMEA 0183\n"
+                               "(--nmea: a log file, a pipe or a serial device) or from a running gpsd\n"
+                               "(--gpsd, default 127.0.0.1:2947); the run ends with the source.\n"
                                "\n"
                                "TARGET is one of\n"
                                "  --point NAME                      a stake point (else a surveyed point)\n"
@@ -248,7 +260,7 @@ const CommandRegistration reg({"stake",
                                "A fix without a usable position prints its time and quality and - for the rest.\n"
                                "\n"
                                "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
-                               "--size WxH      size of the window, 16 to 4096 pixels each (default 320x240)\n"
+                               "--size WxH      size of the frames, 16 to 4096 pixels each (default 320x240)\n"
                                "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
                                "                with its stake error (design minus staked) and saves the job;\n"
                                "                a name already in the job is refused\n"

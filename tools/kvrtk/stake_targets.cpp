@@ -26,20 +26,25 @@ class PointTarget : public StakeTarget {
 public:
     PointTarget(CRTKDoc& doc, const std::string& name, const XYH& design, const StakeTargetSpec& spec)
         : m_name(name) {
-        m_chart.Create(CRect(0, 0, spec.width, spec.height));
         m_chart.m_pOption = doc.m_pStakePtOption;
         m_chart.m_ObjPt = design;
         m_chart.m_strLabel1 = CString::FromUtf8(name);
+        m_chart.Create(nullptr, CRect(0, 0, spec.width, spec.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
-        const BOOL close = m_chart.bProcessGPSPT(pos);
+        BOOL close = m_chart.bProcessGPSPT(pos);
+        if (m_chart.m_Trace.GetSize() == 1) {
+            // The screen opens on the whole of the walk ahead: target and position.
+            m_chart.Redraw(TRUE);
+            close = m_chart.m_byCloseRange;
+        }
         out.target = m_chart.m_ObjPt;
         out.distance = m_chart.m_dDis;
         out.azimuth = azimuth2Pi(m_chart.m_dAzi);
         out.view = close ? "close" : "map";
         return true;
     }
-    bool bSavePicture(const std::string&) override { return false; }
+    bool bSavePicture(const std::string& path) override { return m_chart.SaveAsPng(path) != FALSE; }
     std::string strCode() const override { return m_name; }
     std::string strDescribe() const override { return "point " + m_name; }
 
@@ -54,11 +59,10 @@ public:
         m_par.m_uMode = spec.hasOffset ? 2 : spec.hasStation ? 1 : 0;
         m_par.m_dValue1 = spec.station;
         m_par.m_dValue2 = spec.offset;
-        m_graph.Create(CRect(0, 0, spec.width, spec.height));
         m_graph.m_pLine = line;
         m_graph.m_pPar = &m_par;
         m_graph.m_pOption = doc.m_pStakeLineOption;
-        m_graph.bGetAllRange();
+        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         m_graph.bProcessGPSPT(pos);
@@ -69,7 +73,7 @@ public:
         lineReadout(*m_line, pos, out);
         return true;
     }
-    bool bSavePicture(const std::string&) override { return false; }
+    bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
     std::string strCode() const override { return m_line->m_strName.ToUtf8(); }
     std::string strDescribe() const override {
         char text[160];
@@ -88,10 +92,9 @@ private:
 class NearestLineTarget : public StakeTarget {
 public:
     NearestLineTarget(CRTKDoc& doc, const StakeTargetSpec& spec) {
-        m_graph.Create(CRect(0, 0, spec.width, spec.height));
         m_graph.m_pLines = doc.m_pLines;
         m_graph.m_pOption = doc.m_pStakeLineOption;
-        m_graph.bGetAllRange();
+        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         if (!m_graph.bProcessGPSPT(pos)) return false;
@@ -101,7 +104,7 @@ public:
         if (const CLineArray* line = m_graph.pChosenLine()) lineReadout(*line, pos, out);
         return true;
     }
-    bool bSavePicture(const std::string&) override { return false; }
+    bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
     std::string strCode() const override {
         const CLineArray* line = m_graph.pChosenLine();
         return line ? line->m_strName.ToUtf8() : std::string();
@@ -121,11 +124,10 @@ public:
         m_a.m_GPSPoint.XYHSet(pa);
         m_b.m_strName = CString::FromUtf8(b);
         m_b.m_GPSPoint.XYHSet(pb);
-        m_graph.Create(CRect(0, 0, spec.width, spec.height));
         m_graph.m_pOption = doc.m_pStakeLineOption;
         m_ok = m_graph.bSetRefPoints(&m_a, &m_b);
         m_graph.m_RefLine.m_strName = CString::FromUtf8(m_names);
-        m_graph.bGetAllRange();
+        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
     }
     bool bValid() const { return m_ok; }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
@@ -136,7 +138,7 @@ public:
         lineReadout(m_graph.m_RefLine, pos, out);
         return true;
     }
-    bool bSavePicture(const std::string&) override { return false; }
+    bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
     std::string strCode() const override { return m_names; }
     std::string strDescribe() const override { return "reference line " + m_names; }
 
@@ -149,7 +151,7 @@ private:
 
 class QuakeLineTarget : public StakeTarget {
 public:
-    QuakeLineTarget(const StakeTargetSpec& spec) { m_graph.Create(CRect(0, 0, spec.width, spec.height)); }
+    QuakeLineTarget(const StakeTargetSpec& spec) { m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height)); }
     bool bImport(const std::string& path) {
         if (!m_quake.bImport(CString::FromUtf8(path))) return false;
         m_graph.m_pQuakeLine = &m_quake;
@@ -166,7 +168,7 @@ public:
         lineReadout(m_quake, pos, out);
         return true;
     }
-    bool bSavePicture(const std::string&) override { return false; }
+    bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
     std::string strCode() const override { return m_quake.m_strName.ToUtf8(); }
     std::string strDescribe() const override { return "quake line " + strCode(); }
 

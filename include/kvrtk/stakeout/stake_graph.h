@@ -7,7 +7,7 @@
 // view with an arrow to the target beyond. It beeps (MessageBeep(0)) on every
 // fix at or within the tolerance of its option record.
 //
-//   CStakeGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   CStakeGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pQuakeLine = &quake;
 //   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_dDis, g.m_ObjPt);
 #pragma once
@@ -20,15 +20,22 @@
 #include "kvrtk/stakeout/stake_hor_pt_parment.h"
 #include "kvrtk/stakeout/stake_line_par.h"
 #include "mfc/cstring.h"
+#include "mfc/dc.h"
 #include "mfc/gdi.h"
+#include "mfc/wnd.h"
 
-class CStakeGraph {
+class CStakeGraph : public CWnd {
 public:
     CStakeGraph();
-    virtual ~CStakeGraph();
+    ~CStakeGraph() override;
 
-    BOOL Create(const RECT& client);
-    BOOL bIsCreated() const { return m_bCreated; }
+    // Creates the window and its off-screen picture.
+    BOOL Create(CWnd* parent, const RECT& rect, UINT id = 0);
+    using CWnd::Create;
+    // (Re)creates the off-screen picture at the client size and redraws.
+    void InvalidateCtrl();
+    // Copies the picture to dc, or to the window when dc is null.
+    void PasteBmp(CDC* dc);
 
     // One fix. FALSE, with nothing changed, when the position moved less than
     // 0.005 m since the last accepted one or is not finite; else TRUE after
@@ -41,8 +48,15 @@ public:
     void vProcressRoadGPSPT(XYH pos);
     void vProcressQuakeGPSPT(XYH pos);
     void vProcressRefLineGPSPT(XYH pos);
-    // Chooses the view and its range for the last fix.
+    // Chooses the view and its range for the last fix and draws the picture.
     void Redraw();
+    // Compass rose turned by angle; the target arrow; the road arrow.
+    void DrawCompass(CDC* dc, int x, int y, int radius, double angle);
+    void DrawObjDir(CDC* dc, int x, int y, int radius, double angle);
+    void DrawRoadDir(CDC* dc, int x, int y, int radius, double angle);
+    // The line of the line design and the quake line with its named points.
+    void vDrawLine(const CRectRange& range, const CRectRange& second, const CRect& client);
+    void vDrawQuakeLine(const CRectRange& range, const CRectRange& second, const CRect& client);
     // TRUE while the close view is shown (distance at most 3.0 m).
     BOOL bCloseView() const { return m_bCloseView; }
     // Bearing of the target relative to the direction of travel, [0, 2π).
@@ -73,10 +87,11 @@ public:
     CLineArray* m_pQuakeLine = nullptr;     // not owned; a CQuakLine draws its points
 
     CRectRange m_Range;               // the view of the last redraw
-    CRect m_rcClient;
+    CDC m_dcMem;                      // the off-screen picture
+    CBitmap m_bmpMem;
 
 protected:
-    BOOL m_bCreated = FALSE;
+    void OnPaint() override;
     bool m_bHasLast = false;          // no fix accepted yet
     bool m_bHasAnchor = false;
     BOOL m_bCloseView = FALSE;

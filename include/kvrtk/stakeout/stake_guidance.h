@@ -6,6 +6,7 @@
 // Grid coordinates throughout: x north, y east, h height, metres; azimuths in
 // radians clockwise from north. Pixels: x to the right, y downwards.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "datum/kvdatum.h"
@@ -36,6 +37,11 @@ bool bLineHasDirection(const CLineArray& line);
 // point, or a zero length) or the mode is not 0 to 3: such a line has no
 // station, and sending the surveyor to the grid origin would be wrong.
 BOOL bStakeLineDesignPoint(const CLineArray& line, const CStakeLinePar& par, const XYH& pos, XYH& out);
+
+// The current and previous positions of a line window after a fix: the
+// first fix creates the current one, the second the previous one; afterwards
+// the current one moves to the previous.
+void vTakePosition(std::unique_ptr<XYH>& current, std::unique_ptr<XYH>& previous, const XYH& pos);
 
 // TRUE for a grid position whose three coordinates are finite numbers.
 bool bIsFinitePos(const XYH& pos);

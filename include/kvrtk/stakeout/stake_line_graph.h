@@ -5,12 +5,13 @@
 // to the line when the view turns with the line), keeps the walked trace
 // while the surveyor moves, and gives the station read-out of the position.
 //
-//   CStakeLineGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   CStakeLineGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pLine = line;  g.m_pPar = &par;  g.m_pOption = &doc.m_StakeLineOption;
 //   for (each fix) { g.bProcessGPSPT(grid); show(g.m_dDis, g.m_dAzi, g.m_DesignPt); }
 #pragma once
 #include <memory>
 
+#include "base/mygraph.h"
 #include "base/rectrange.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/geometry.h"
@@ -20,24 +21,27 @@
 #include "mfc/cstring.h"
 #include "mfc/gdi.h"
 
-class CStakeLineGraph {
+class CStakeLineGraph : public CMyGraph {
 public:
     CStakeLineGraph();
-    virtual ~CStakeLineGraph();
-
-    BOOL Create(const RECT& client);
-    BOOL bIsCreated() const { return m_bCreated; }
+    ~CStakeLineGraph() override;
 
     // One position fix (grid); returns the close-range flag after the redraw.
     // FALSE with nothing but the positions changed when line or parameters
     // are missing or the line has no direction (no design point exists); a
     // position that is not finite is ignored.
     BOOL bProcessGPSPT(XYH pos);
-    virtual void Redraw(int fullRange);
+    void Redraw(int fullRange) override;
     // Extent of the line, the design point and the trace (no margin). FALSE
     // without line or parameters or when the design point cannot be computed;
     // the view then stays as it was.
-    virtual BOOL bGetAllRange();
+    BOOL bGetAllRange() override;
+    void PasteBmp(CDC* dc) override;
+    void InvalidateCtrl(BOOL full = TRUE) override;
+    // The trace, when the option records it.
+    void vDrawGPSTrace(CRect client);
+    // Station read-out of the position in the given box (Chinese screens).
+    void vDisStation(CDC* dc, int x, int y, int width, int height, bool afterStart);
     // Station of the current position's foot on the line, as the station
     // read-out writes it ("里程:1+234.500"); empty without a position.
     CString strDisStation(bool afterStart) const;
@@ -64,10 +68,8 @@ public:
     std::unique_ptr<XYH> m_pCurPt;        // from the first fix
     std::unique_ptr<XYH> m_pPrePt;        // from the second fix
 
-    CRectRange m_Range;
-    CRect m_rcClient;
-
 protected:
     const CStakeLineOption& Option() const;
-    BOOL m_bCreated = FALSE;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
 };

@@ -7,12 +7,13 @@
 // Finding the nearest line looks at every line once, on the first fix only;
 // later fixes cost the same whatever the size of the library.
 //
-//   CStakeLineLibGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   CStakeLineLibGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pLines = doc.m_pLines;  g.m_pOption = &doc.m_StakeLineOption;
 //   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_nLine, g.m_dDis);
 #pragma once
 #include <memory>
 
+#include "base/mygraph.h"
 #include "base/rectrange.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/geometry.h"
@@ -20,19 +21,19 @@
 #include "mfc/collections.h"
 #include "mfc/gdi.h"
 
-class CStakeLineLibGraph {
+class CStakeLineLibGraph : public CMyGraph {
 public:
     CStakeLineLibGraph();
-    virtual ~CStakeLineLibGraph();
-
-    BOOL Create(const RECT& client);
-    BOOL bIsCreated() const { return m_bCreated; }
+    ~CStakeLineLibGraph() override;
 
     // One fix; FALSE when no line can be chosen (or the position is not finite).
     BOOL bProcessGPSPT(XYH pos);
-    virtual void Redraw(int fullRange);
+    void Redraw(int fullRange) override;
     // Extent of the whole line library and the trace; FALSE without a library.
-    virtual BOOL bGetAllRange();
+    BOOL bGetAllRange() override;
+    void PasteBmp(CDC* dc) override;
+    // The trace, when the option records it.
+    void vDrawGPSTrace(CRect client);
     // A line picked on the map becomes the chosen line (index into the
     // library; a negative or unknown index keeps the present choice).
     void vChooseLine(int index);
@@ -56,10 +57,8 @@ public:
     std::unique_ptr<XYH> m_pCurPt;
     std::unique_ptr<XYH> m_pPrePt;
 
-    CRectRange m_Range;
-    CRect m_rcClient;
-
 protected:
     const CStakeLineOption& Option() const;
-    BOOL m_bCreated = FALSE;
+    // A tap on a line (plain tap mode) chooses it.
+    void OnLButtonDown(UINT flags, CPoint pt) override;
 };

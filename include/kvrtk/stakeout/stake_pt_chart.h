@@ -5,13 +5,14 @@
 // view (3 m radius) as the surveyor comes near: on below 2.0 m, off again
 // beyond 3.0 m.
 //
-//   CStakePtChart chart;  chart.Create(CRect(0, 0, 320, 240));
+//   CStakePtChart chart;  chart.Create(&owner, CRect(0, 0, 320, 240));
 //   chart.m_ObjPt = design;  chart.m_pOption = &doc.m_StakePtOption;
 //   for (each fix) { chart.bProcessGPSPT(grid); show(chart.m_dDis, chart.m_dAzi); }
 //
 // Grid coordinates: x north, y east, h height, metres. Azimuths in radians
 // clockwise from north.
 #pragma once
+#include "base/mygraph.h"
 #include "base/rectrange.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/stakeout.h"
@@ -19,24 +20,25 @@
 #include "mfc/cstring.h"
 #include "mfc/gdi.h"
 
-class CStakePtChart {
+class CStakePtChart : public CMyGraph {
 public:
     CStakePtChart();
-    virtual ~CStakePtChart();
-
-    // Gives the window its client area; before this nothing is drawn and the
-    // view does not change.
-    BOOL Create(const RECT& client);
-    BOOL bIsCreated() const { return m_bCreated; }
+    ~CStakePtChart() override;
 
     // One position fix (grid). Returns the close-range flag after the redraw.
     // A position with a coordinate that is not a finite number is ignored.
     BOOL bProcessGPSPT(XYH pos);
     // Updates the view (and the picture); with TRUE the full extent first.
-    virtual void Redraw(int fullRange);
+    // Before the window exists nothing is drawn and the view does not change.
+    void Redraw(int fullRange) override;
     // Extent of the target and the trace with a tenth of margin on each side;
     // it is also kept as the saved range of the reset-view request.
-    virtual BOOL bGetAllRange();
+    BOOL bGetAllRange() override;
+    // Copies the picture to dc, or to the window when dc is null.
+    void PasteBmp(CDC* dc) override;
+    // Drawing steps of Redraw: the dashed red line to the target, the trace.
+    void vDrawDisLine(CRect client);
+    void vDrawGPSTrace(CRect client);
     // Centres the view on the target when it has left the view and the
     // option asks to keep the target in view.
     void vSetRange();
@@ -66,9 +68,8 @@ public:
     WORD m_wGpsWeek = 0;
     CRectRange m_SaveRange;           // full extent of the last bGetAllRange
 
-    CRectRange m_Range;               // the view over the world
-    CRect m_rcClient;                 // the window's client area
-
 protected:
-    BOOL m_bCreated = FALSE;
+    // The map pans and zooms by touch only while the map view is shown.
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnLButtonUp(UINT flags, CPoint pt) override;
 };

@@ -3,13 +3,14 @@
 // the foot of the perpendicular from the position on the line or its straight
 // extension, at the line's own height there. No close-range view.
 //
-//   CStakeRefLineGraph g;  g.Create(CRect(0, 0, 320, 240));
+//   CStakeRefLineGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pOption = &doc.m_StakeLineOption;
 //   if (!g.bSetRefPoints(a, b)) refuse("the two points coincide");
 //   for (each fix) { g.bProcessGPSPT(grid); show(g.m_ObjPt, g.m_dDis); }
 #pragma once
 #include <memory>
 
+#include "base/mygraph.h"
 #include "base/rectrange.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/geometry.h"
@@ -18,13 +19,10 @@
 #include "mfc/collections.h"
 #include "mfc/gdi.h"
 
-class CStakeRefLineGraph {
+class CStakeRefLineGraph : public CMyGraph {
 public:
     CStakeRefLineGraph();
-    virtual ~CStakeRefLineGraph();
-
-    BOOL Create(const RECT& client);
-    BOOL bIsCreated() const { return m_bCreated; }
+    ~CStakeRefLineGraph() override;
 
     // Sets the two points (not owned) and fills the reference line through
     // their grid coordinates and its direction. FALSE, with nothing changed,
@@ -35,10 +33,13 @@ public:
     // when the reference line has no direction, or for a position that is not
     // finite.
     BOOL bProcessGPSPT(XYH pos);
-    virtual void Redraw(int fullRange);
+    void Redraw(int fullRange) override;
     // Extent of the two points and the trace; FALSE (view unchanged) when
     // either point is missing.
-    virtual BOOL bGetAllRange();
+    BOOL bGetAllRange() override;
+    void PasteBmp(CDC* dc) override;
+    // The trace, when the option records it.
+    void vDrawGPSTrace(CRect client);
     double dTargetBearing() const;
     double dGetRotation() const;
 
@@ -58,10 +59,6 @@ public:
     std::unique_ptr<XYH> m_pCurPt;
     std::unique_ptr<XYH> m_pPrePt;
 
-    CRectRange m_Range;
-    CRect m_rcClient;
-
 protected:
     const CStakeLineOption& Option() const;
-    BOOL m_bCreated = FALSE;
 };
