@@ -1,0 +1,153 @@
+// What the libFuzzer programs share: a quiet process (message boxes, beeps and
+// the failure log go nowhere), a private program folder, an in-memory job
+// database, the input written to a file for the readers that open a path,
+// the archive bytes of an object for "left as it was" checks, and the seed
+// writer.
+//
+// Seeds: with KVRTK_FUZZ_SEEDS=DIR in the environment a program writes its
+// seed corpus into DIR with the library's own writers (in each of the three
+// label languages) and exits; scripts/fuzz seeds does this for every program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/kvbase.h"
+#include "datum/kvdatum.h"
+#include "kvrtk/sqlite.h"
+#include "kvrtk/support.h"
+#include "mfc/mfc.h"
+#include "win/win.h"
+
+namespace kvfuzz {
+
+// The private folder of this process (program folder and input files).
+inline const std::string& Folder() {
+    static const std::string folder = [] {
+        // In memory where the system offers it: the text files are synced
+        // when they are closed, and a disk would make every run wait for it.
+        char pattern[] = "/dev/shm/kvrtk-fuzz-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) return std::string(made);
+        char fallback[] = "/tmp/kvrtk-fuzz-XXXXXX";
+        const char* made = mkdtemp(fallback);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+// Quiet process, private program folder, job database in memory with its tables.
+inline bool Setup() {
+    kvSetMessageSink([](const CString&, const CString&, UINT) { return IDOK; });
+    kvSetBeepSink([](UINT) {});
+    Logger::SetLogFilePath("/dev/null");
+    kvSetProgramFolder(CString::FromUtf8(Folder()));
+    g_JobDb.open(":memory:");
+    CJobDatabase::DataBase_Creat_Tables();
+    CJobDatabase::m_bTransaction = 1;
+    return true;
+}
+
+// Writes the bytes to a file of the private folder and returns its path.
+inline CString InputFile(const uint8_t* data, size_t size, const char* name = "input.txt") {
+    const std::string path = Folder() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return CString::FromUtf8(path);
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The archive form of an object: equal bytes, equal object.
+template <class T>
+std::vector<BYTE> Bytes(T& object) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    object.Serialize(ar);
+    ar.Close();
+    return file.Data();
+}
+
+// Stops the process with a message when a promise of a reader is broken.
+inline void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+}
+
+// TRUE when a line of the text file holds a NUL character. The text writers
+// hand each line over as a C string, as the framework does, so a NUL read into
+// a field cuts that line short when the record is written again; round trips
+// are checked only for texts without one.
+inline bool HasNul(const CString& path) {
+    CStdioFileCe file;
+    if (!file.Open(path.GetString(), "rt")) return false;
+    CString line;
+    while (file.ReadString(line))
+        if (line.str().find(L'\0') != std::wstring::npos) return true;
+    return false;
+}
+
+// The text a writer produces through a CStdioFileCe, as bytes.
+inline std::string TextOf(const std::function<void(CStdioFileCe&)>& write) {
+    const std::string path = Folder() + "/seed.txt";
+    {
+        CStdioFileCe file;
+        file.Open(CString::FromUtf8(path).GetString(), "wt");
+        write(file);
+        file.Close();
+    }
+    return ReadBytes(path);
+}
+
+// Seed writing: a file of the corpus folder.
+class Seeds {
+public:
+    explicit Seeds(std::string dir) : m_dir(std::move(dir)) {}
+    void Add(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(m_dir + "/" + name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The writer's text in English, Simplified and Traditional Chinese labels
+    // (name-en, name-zh, name-tw), after the given prefix.
+    void AddInLanguages(const std::string& name, const std::function<void(CStdioFileCe&)>& write,
+                        const std::string& prefix = std::string()) const {
+        const struct {
+            int lang;
+            const char* tag;
+        } langs[] = {{1, "en"}, {3, "zh"}, {2, "tw"}};
+        const int old = nGetLang();
+        for (const auto& l : langs) {
+            nSetLang(l.lang);
+            Add(name + "-" + l.tag, prefix + TextOf(write));
+        }
+        nSetLang(old);
+    }
+    const std::string& dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
+
+// In LLVMFuzzerInitialize: writes the seeds and ends the process when asked to.
+inline void SeedModeIfAsked(const std::function<void(const Seeds&)>& write) {
+    const char* dir = std::getenv("KVRTK_FUZZ_SEEDS");
+    if (!dir || !*dir) return;
+    Setup();
+    write(Seeds(dir));
+    std::exit(0);
+}
+
+}  // namespace kvfuzz
