@@ -87,16 +87,17 @@ inline void Check(bool ok, const char* what) {
     std::abort();
 }
 
-// TRUE when a line of the text file holds a NUL character. The text writers
-// hand each line over as a C string, as the framework does, so a NUL read into
-// a field cuts that line short when the record is written again; round trips
-// are checked only for texts without one.
-inline bool HasNul(const CString& path) {
+// TRUE when a line of the text file holds a character that no text form
+// carries back: a NUL (the writers hand each line over as a C string, as the
+// framework does, so a NUL cuts the line short) or a carriage return inside
+// a line (writers turn it into a blank so that the form stays in step). Round
+// trips are checked only for texts without them.
+inline bool HasUnwritable(const CString& path) {
     CStdioFileCe file;
     if (!file.Open(path.GetString(), "rt")) return false;
     CString line;
     while (file.ReadString(line))
-        if (line.str().find(L'\0') != std::wstring::npos) return true;
+        if (line.str().find_first_of(std::wstring(L"\0\r", 2)) != std::wstring::npos) return true;
     return false;
 }
 

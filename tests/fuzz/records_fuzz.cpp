@@ -12,6 +12,7 @@
 
 #include "comm/kvcomm.h"
 #include "fuzz_support.h"
+#include "text_form_check.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/model.h"
 #include "kvrtk/options.h"
@@ -19,77 +20,10 @@
 
 namespace {
 
-struct Kind {
-    const char* name;
-    // Runs the reader over the file and checks its promises.
-    std::function<void(const CString& path)> run;
-    // Writes the seed text of a filled record.
-    std::function<void(CStdioFileCe&)> seed;
-};
-
-CString ScratchPath() { return CString::FromUtf8(kvfuzz::Folder() + "/again.txt"); }
-
-// A record read from `path` over a filled one: unchanged when the read fails,
-// otherwise written and read back into `fresh()` to the same archive bytes.
-template <class T>
-void ReadAndCheck(const CString& path, const std::function<std::unique_ptr<T>()>& filled,
-                  const std::function<std::unique_ptr<T>()>& fresh, const std::function<BOOL(T&, CStdioFileCe&)>& read,
-                  const std::function<void(T&, CStdioFileCe&)>& write) {
-    std::unique_ptr<T> record = filled();
-    const std::vector<BYTE> before = kvfuzz::Bytes(*record);
-    BOOL ok = FALSE;
-    {
-        CStdioFileCe in;
-        if (!in.Open(path.GetString(), "rt")) return;
-        ok = read(*record, in);
-    }
-    if (!ok) {
-        kvfuzz::Check(kvfuzz::Bytes(*record) == before, "a failed read leaves the record as it was");
-        return;
-    }
-    if (kvfuzz::HasNul(path)) return;
-    {
-        CStdioFileCe out;
-        kvfuzz::Check(out.Open(ScratchPath().GetString(), "wt") != FALSE, "scratch file opens");
-        write(*record, out);
-        out.Close();
-    }
-    std::unique_ptr<T> again = fresh();
-    CStdioFileCe in;
-    kvfuzz::Check(in.Open(ScratchPath().GetString(), "rt") != FALSE, "scratch file reopens");
-    kvfuzz::Check(read(*again, in) != FALSE, "what was read and written reads again");
-    if (kvfuzz::Bytes(*again) != kvfuzz::Bytes(*record)) {
-        // Both texts, to show where the record changed.
-        std::fprintf(stderr, "written:\n%s\nread back and written:\n%s\n",
-                     kvfuzz::TextOf([&](CStdioFileCe& f) { write(*record, f); }).c_str(),
-                     kvfuzz::TextOf([&](CStdioFileCe& f) { write(*again, f); }).c_str());
-        kvfuzz::Check(false, "what was read and written reads back the same");
-    }
-}
-
-template <class T>
-Kind Record(const char* name, std::function<std::unique_ptr<T>()> filled, std::function<std::unique_ptr<T>()> fresh,
-            std::function<BOOL(T&, CStdioFileCe&)> read, std::function<void(T&, CStdioFileCe&)> write) {
-    return Kind{name,
-                [=](const CString& path) { ReadAndCheck<T>(path, filled, fresh, read, write); },
-                [=](CStdioFileCe& file) {
-                    std::unique_ptr<T> record = filled();
-                    write(*record, file);
-                }};
-}
-
-// The usual record: default-constructed, then filled by `fill`; read with
-// bReadFile, written with vWriteFile.
-template <class T>
-Kind Plain(const char* name, std::function<void(T&)> fill) {
-    auto filled = [fill] {
-        auto r = std::make_unique<T>();
-        fill(*r);
-        return r;
-    };
-    return Record<T>(name, filled, filled, [](T& r, CStdioFileCe& f) { return r.bReadFile(f) ? TRUE : FALSE; },
-                     [](T& r, CStdioFileCe& f) { r.vWriteFile(f); });
-}
+using kvfuzz::Kind;
+using kvfuzz::Plain;
+using kvfuzz::Record;
+using kvfuzz::ScratchPath;
 
 std::wstring Key(const CString& name) {
     CString up(name);
@@ -124,7 +58,7 @@ void RunLine(const CString& path) {
     XYH end;
     line.FS(3'021'450.0, 512'050.0, 10.0, &station, &offset, &dh);
     line.bGetEndPt(end);
-    if (!ok || kvfuzz::HasNul(path)) return;
+    if (!ok || kvfuzz::HasUnwritable(path)) return;
     CLineArray again;
     CStdioFileCe in;
     kvfuzz::InputFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "again.txt");
@@ -148,7 +82,7 @@ void RunLines(const CString& path) {
     std::set<std::wstring> names;
     for (INT_PTR i = 0; i < lines.GetSize(); ++i)
         kvfuzz::Check(names.insert(Key(lines.GetAt(i)->m_strName)).second, "line names are unique");
-    if (!ok || kvfuzz::HasNul(path)) return;
+    if (!ok || kvfuzz::HasUnwritable(path)) return;
     {
         CStdioFileCe out;
         out.Open(ScratchPath().GetString(), "wt");
