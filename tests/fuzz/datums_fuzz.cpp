@@ -1,7 +1,8 @@
 // Coordinate-system text forms: the first input byte picks the classic
 // system, the new-form system or the projection of one of the 30 projection
 // types; the rest is its text. A failed read leaves the system as it was; a
-// successful one writes a text that reads back to the same system.
+// successful one writes a text that reads back to a system writing the same
+// text.
 #include <memory>
 #include <string>
 #include <vector>

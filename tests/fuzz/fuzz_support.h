@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -30,17 +31,28 @@
 namespace kvfuzz {
 
 // The private folder of this process (program folder and input files).
+inline std::string MakeFolder() {
+    // In memory where the system offers it: the text files are synced when
+    // they are closed, and a disk would make every run wait for it.
+    char pattern[] = "/dev/shm/kvrtk-fuzz-XXXXXX";
+    if (const char* made = mkdtemp(pattern)) return std::string(made);
+    char fallback[] = "/tmp/kvrtk-fuzz-XXXXXX";
+    const char* made = mkdtemp(fallback);
+    return std::string(made ? made : "/tmp");
+}
+
 inline const std::string& Folder() {
-    static const std::string folder = [] {
-        // In memory where the system offers it: the text files are synced
-        // when they are closed, and a disk would make every run wait for it.
-        char pattern[] = "/dev/shm/kvrtk-fuzz-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) return std::string(made);
-        char fallback[] = "/tmp/kvrtk-fuzz-XXXXXX";
-        const char* made = mkdtemp(fallback);
-        return std::string(made ? made : "/tmp");
+    // Never destroyed, so that the clean-up at exit can still read it.
+    static const std::string* folder = [] {
+        auto* path = new std::string(MakeFolder());
+        // Removed when the program ends normally (a crash leaves it for a look).
+        std::atexit([] {
+            std::error_code ec;
+            if (Folder() != "/tmp") std::filesystem::remove_all(Folder(), ec);
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 // Quiet process, private program folder, job database in memory with its tables.

@@ -4,7 +4,8 @@
 // group, antenna, work mode, base and rover configuration), the rest is its
 // text. A failed read leaves the record as it was (the line library keeps the
 // lines it held and the lines read before the failure, with unique names); a
-// successful one writes a text that reads back to the same record.
+// successful one writes a text that reads back to a record writing the same
+// text.
 #include <functional>
 #include <memory>
 #include <set>
@@ -40,7 +41,8 @@ void FillLines(CLines& lines) {
 
 // A line keeps the fields read before a failure (the line library reads
 // into a line of its own and drops it); whatever the read left must still be
-// a usable line: stored, written and measured against without harm.
+// a usable line: stored, written and measured against without harm. A line
+// read whole writes a text that reads back to the same text.
 void RunLine(const CString& path) {
     CLineArray line = kvfuzz::SeedTwoPointLine(L"Line0001");
     BOOL ok = FALSE;
@@ -52,7 +54,7 @@ void RunLine(const CString& path) {
     const unsigned char type = line.uGetLineType();
     kvfuzz::Check(type != CLineArray::kTwoPoint || line.pGetEndPt(), "a two-point line has its end point");
     kvfuzz::Check(type != CLineArray::kAngleLength || line.pGetAngLenPar(), "an angle-length line has its values");
-    const std::vector<BYTE> stored = kvfuzz::Bytes(line);
+    kvfuzz::Bytes(line);  // a half-read line still stores
     const std::string text = kvfuzz::TextOf([&](CStdioFileCe& f) { line.vWriteFile(f); });
     double station = 0, offset = 0, dh = 0;
     XYH end;
@@ -64,7 +66,7 @@ void RunLine(const CString& path) {
     kvfuzz::InputFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "again.txt");
     kvfuzz::Check(in.Open(ScratchPath().GetString(), "rt") != FALSE, "scratch file reopens");
     kvfuzz::Check(again.bReadFile(in) != FALSE, "a line reads its own text");
-    kvfuzz::Check(kvfuzz::Bytes(again) == stored, "a line reads back the same");
+    kvfuzz::Check(kvfuzz::TextOf([&](CStdioFileCe& f) { again.vWriteFile(f); }) == text, "a line reads back the same");
 }
 
 // The line library keeps what it held and what was read before a failure.
@@ -93,7 +95,9 @@ void RunLines(const CString& path) {
     CStdioFileCe back;
     back.Open(ScratchPath().GetString(), "rt");
     kvfuzz::Check(again.bReadFile(back) != FALSE, "the line library reads its own text");
-    kvfuzz::Check(kvfuzz::Bytes(again) == kvfuzz::Bytes(lines), "the line library reads back the same");
+    kvfuzz::Check(kvfuzz::TextOf([&](CStdioFileCe& f) { again.vWriteFile(f); }) ==
+                      kvfuzz::TextOf([&](CStdioFileCe& f) { lines.vWriteFile(f); }),
+                  "the line library reads back the same");
 }
 
 const std::vector<Kind>& Kinds() {

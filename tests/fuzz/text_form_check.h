@@ -1,6 +1,6 @@
 // The check shared by the fuzz programs of the labelled text forms: a record
 // read over a filled one is unchanged when the read fails; one read
-// successfully writes a text that reads back to the same archive bytes.
+// successfully writes a text that reads back to a record writing the same.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -23,7 +23,7 @@ struct Kind {
 inline CString ScratchPath() { return CString::FromUtf8(kvfuzz::Folder() + "/again.txt"); }
 
 // A record read from `path` over a filled one: unchanged when the read fails,
-// otherwise written and read back into `fresh()` to the same archive bytes.
+// otherwise written and read back into `fresh()`, which writes the same text.
 template <class T>
 void ReadAndCheck(const CString& path, const std::function<std::unique_ptr<T>()>& filled,
                   const std::function<std::unique_ptr<T>()>& fresh, const std::function<BOOL(T&, CStdioFileCe&)>& read,
@@ -51,16 +51,12 @@ void ReadAndCheck(const CString& path, const std::function<std::unique_ptr<T>()>
     CStdioFileCe in;
     kvfuzz::Check(in.Open(ScratchPath().GetString(), "rt") != FALSE, "scratch file reopens");
     kvfuzz::Check(read(*again, in) != FALSE, "what was read and written reads again");
-    if (kvfuzz::Bytes(*again) != kvfuzz::Bytes(*record)) {
-        // Both texts and the first archive byte that differs, to show where
-        // the record changed.
-        const std::vector<BYTE> a = kvfuzz::Bytes(*record), b = kvfuzz::Bytes(*again);
-        size_t at = 0;
-        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-        std::fprintf(stderr, "archive bytes differ from offset %zu of %zu/%zu\n", at, a.size(), b.size());
-        std::fprintf(stderr, "written:\n%s\nread back and written:\n%s\n",
-                     kvfuzz::TextOf([&](CStdioFileCe& f) { write(*record, f); }).c_str(),
-                     kvfuzz::TextOf([&](CStdioFileCe& f) { write(*again, f); }).c_str());
+    // The forms round some values (millimetres, seconds of arc), so the text
+    // is what must stay: read back, the record writes the same text again.
+    const std::string first = kvfuzz::TextOf([&](CStdioFileCe& f) { write(*record, f); });
+    const std::string second = kvfuzz::TextOf([&](CStdioFileCe& f) { write(*again, f); });
+    if (first != second) {
+        std::fprintf(stderr, "written:\n%s\nread back and written:\n%s\n", first.c_str(), second.c_str());
         kvfuzz::Check(false, "what was read and written reads back the same");
     }
 }
