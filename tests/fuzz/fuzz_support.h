@@ -55,7 +55,8 @@ inline const std::string& Folder() {
     return *folder;
 }
 
-// Quiet process, private program folder, job database in memory with its tables.
+// Quiet process, private program folder, job database in memory with its
+// tables, the points' rows written to it.
 inline bool Setup() {
     kvSetMessageSink([](const CString&, const CString&, UINT) { return IDOK; });
     kvSetBeepSink([](UINT) {});
@@ -63,6 +64,7 @@ inline bool Setup() {
     kvSetProgramFolder(CString::FromUtf8(Folder()));
     g_JobDb.open(":memory:");
     CJobDatabase::DataBase_Creat_Tables();
+    kvInstallJobDbRowStore(true);  // points reach the job database, as in a job
     CJobDatabase::m_bTransaction = 1;
     return true;
 }
