@@ -46,18 +46,18 @@ int CQuakLine::bImport(CString path) {
     if (head.GetNumberOfDataFields() != 7) return FALSE;
     const int type = head.Integer(1);
     if (type != 1 && type != 2) return FALSE;
-    XYH start;
+    // The whole first line is checked before the line changes, so that a bad
+    // file leaves the line as it was.
+    XYH start, end;
+    double length = 0;
     if (!bTriple(head, 2, start)) return FALSE;
+    if (type == 1 ? !bTriple(head, 5, end) : !bNumber(head, 6, length)) return FALSE;
     m_strName = head.Field(0);
     vSetLineType(static_cast<unsigned char>(type));
     m_StartPt.m_GPSPoint.XYHSet(start);
     if (type == 1) {
-        XYH end;
-        if (!bTriple(head, 5, end)) return FALSE;
         pGetEndPt()->m_GPSPoint.XYHSet(end);
     } else {
-        double length = 0;
-        if (!bNumber(head, 6, length)) return FALSE;
         AngLenPar* p = pGetAngLenPar();
         p->dAzimuth = CNumEdit::dGetValueR(head.Field(5));
         p->dLength = length;

@@ -33,13 +33,17 @@ CGPSPoints::~CGPSPoints() { vDeleteGroups(); }
 void CGPSPoints::vDeleteGroups() {
     m_GPSPtArray.vRemoveAll();
     m_Index.vClear();
+    m_Stations.vClear();
 }
 
 CGPSPointArray* CGPSPoints::GetGroup(INT_PTR index) const {
     return static_cast<CGPSPointArray*>(m_GPSPtArray.GetAt(index));
 }
 
-void CGPSPoints::vRebuildIndex() { m_Index.vBuild(m_GPSPtArray); }
+void CGPSPoints::vRebuildIndex() {
+    m_Index.vBuild(m_GPSPtArray);
+    m_Stations.vBuild(m_GPSPtArray);
+}
 
 kvrtk::CPointNameIndex& CGPSPoints::Index() {
     if (!m_Index.bSameShape(m_GPSPtArray)) vRebuildIndex();
@@ -51,6 +55,7 @@ int CGPSPoints::nAppendGroup(std::unique_ptr<CGPSPointArray> group) {
     CGPSPointArray* raw = group.get();
     const int g = static_cast<int>(m_GPSPtArray.Add(group.release()));
     m_Index.vAddGroup(raw);
+    m_Stations.vAdd(g, raw->m_RefPt);
     if (m_pUndo) m_pUndo->push_back(Undo{Undo::kNewGroup, g, nullptr, nullptr});
     return g;
 }
@@ -77,7 +82,7 @@ void CGPSPoints::vAppend(int group, std::unique_ptr<CPointArray> point) {
     CPointArray* raw = point.get();
     const INT_PTR pos = g->m_PointArray.Add(point.release());
     m_Index.vAdd(key, group, raw, pos);
-    m_Index.vSyncGroup(group, g);
+    m_Index.vSynced();
     if (m_pUndo) m_pUndo->push_back(Undo{Undo::kAppend, group, raw, nullptr});
 }
 
@@ -130,14 +135,15 @@ BOOL CGPSPoints::bAddOnePt(const CPointArray& point, CRefPt* refPt, BOOL always)
         bAddToGroup(0, point, always);
         return TRUE;
     }
-    for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
-        CGPSPointArray* group = GetGroup(g);
-        if (!(group->m_RefPt == static_cast<const CRefPt*>(refPt))) continue;
+    // The first group of the same station, from the station index.
+    Index();
+    const int found = m_Stations.nFind(m_GPSPtArray, *refPt);
+    if (found >= 0) {
         // The caller's reference point takes the stored shift and type; the
         // group's shift stays installed.
-        *refPt = group->m_RefPt;
+        *refPt = GetGroup(found)->m_RefPt;
         refPt->bComShiftPar(nullptr);
-        bAddToGroup(static_cast<int>(g), point, always);
+        bAddToGroup(found, point, always);
         return TRUE;
     }
     auto group = std::make_unique<CGPSPointArray>(*refPt);

@@ -1,6 +1,7 @@
 // Name index of the point library: upper-cased name -> records in library
 // order, with a position hint per record.
 #include <algorithm>
+#include <memory>
 
 #include "kvrtk/model/points.h"
 
@@ -20,49 +21,37 @@ std::wstring Key(const CString& name) {
 
 }  // namespace
 
+CPointNameIndex::CPointNameIndex() : m_changes(std::make_shared<std::uint64_t>(0)) {}
+
 void CPointNameIndex::vClear() {
     m_names.clear();
-    m_shape.clear();
+    m_groups = -1;
 }
 
-void CPointNameIndex::vBuild(const CMyObArray& groups) {
-    vClear();
+void CPointNameIndex::vBuild(CMyObArray& groups) {
+    m_names.clear();
+    groups.vWatch(m_changes);
     INT_PTR total = 0;
     for (INT_PTR g = 0; g < groups.GetSize(); ++g) total += GroupAt(groups, g) ? GroupAt(groups, g)->GetSize() : 0;
     m_names.reserve(static_cast<size_t>(total));
-    m_shape.reserve(static_cast<size_t>(groups.GetSize()));
     for (INT_PTR g = 0; g < groups.GetSize(); ++g) {
-        const CGPSPointArray* group = GroupAt(groups, g);
-        m_shape.push_back(ShapeOf(group));
+        CGPSPointArray* group = GroupAt(groups, g);
         if (!group) continue;
+        group->m_PointArray.vWatch(m_changes);
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
             CPointArray* point = group->GetAt(i);
             // Walking in library order keeps every bucket in library order.
             m_names[Key(point->m_strName)].push_back(Entry{static_cast<int>(g), point, i});
         }
     }
-}
-
-CPointNameIndex::Shape CPointNameIndex::ShapeOf(const CGPSPointArray* group) {
-    if (!group) return Shape{nullptr, 0, nullptr};
-    const INT_PTR size = group->GetSize();
-    return Shape{group, size, size > 0 ? group->GetAt(size - 1) : nullptr};
+    m_groups = groups.GetSize();
+    m_seen = *m_changes;
 }
 
 bool CPointNameIndex::bSameShape(const CMyObArray& groups) const {
-    if (m_shape.size() != static_cast<size_t>(groups.GetSize())) return false;
-    for (size_t g = 0; g < m_shape.size(); ++g) {
-        // A group refilled behind the library's back shows a new size or a
-        // new last record.
-        const Shape now = ShapeOf(GroupAt(groups, static_cast<INT_PTR>(g)));
-        const Shape& was = m_shape[g];
-        if (now.group != was.group || now.size != was.size || now.last != was.last) return false;
-    }
-    return true;
-}
-
-void CPointNameIndex::vSyncGroup(int index, const CGPSPointArray* group) {
-    if (index >= 0 && static_cast<size_t>(index) < m_shape.size()) m_shape[static_cast<size_t>(index)] = ShapeOf(group);
+    // Every list the index was built from reports its changes to the counter;
+    // the count guards against a list of groups that was never watched.
+    return m_groups == groups.GetSize() && *m_changes == m_seen;
 }
 
 CPointNameIndex::Bucket* CPointNameIndex::pFind(const std::wstring& key) {
@@ -88,7 +77,11 @@ void CPointNameIndex::vRemove(const std::wstring& key, const CPointArray* point)
     }
 }
 
-void CPointNameIndex::vAddGroup(const CGPSPointArray* group) { m_shape.push_back(ShapeOf(group)); }
+void CPointNameIndex::vAddGroup(CGPSPointArray* group) {
+    if (group) group->m_PointArray.vWatch(m_changes);
+    ++m_groups;
+    m_seen = *m_changes;
+}
 
 INT_PTR CPointNameIndex::nLocate(const CMyObArray& groups, Entry& entry) {
     const CGPSPointArray* group = GroupAt(groups, entry.group);

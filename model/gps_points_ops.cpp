@@ -98,7 +98,7 @@ BOOL CGPSPoints::bRemoveOnePoint(const CString& name, const CString& code) {
     m_Index.vRemove(Key(hit.point->m_strName), hit.point);
     CGPSPointArray* group = GetGroup(hit.group);
     group->m_PointArray.bRemoveAt(hit.pos);
-    m_Index.vSyncGroup(hit.group, group);
+    m_Index.vSynced();
     return TRUE;
 }
 
@@ -149,29 +149,25 @@ BOOL CGPSPoints::bReplaceRefPt(CRefPt* refPt, const CString& name) {
     const Hit hit = FindFirst(name, CString(), true);
     if (hit.point) {
         GetGroup(hit.group)->m_RefPt = static_cast<const CRefPt*>(refPt);
+        m_Stations.vMove(hit.group, GetGroup(hit.group)->m_RefPt);
         return TRUE;
     }
     if (!refPt) return FALSE;
-    for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
-        CGPSPointArray* group = GetGroup(g);
-        if (group->m_RefPt == static_cast<const CRefPt*>(refPt)) {
-            group->m_RefPt = *refPt;
-            return TRUE;
-        }
-    }
-    return FALSE;
+    Index();
+    const int g = m_Stations.nFind(m_GPSPtArray, *refPt);
+    if (g < 0) return FALSE;
+    GetGroup(g)->m_RefPt = *refPt;
+    m_Stations.vMove(g, GetGroup(g)->m_RefPt);
+    return TRUE;
 }
 
 void CGPSPoints::vRefreshRefPt(CRefPt* refPt) {
     if (!refPt) return;
-    for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
-        CGPSPointArray* group = GetGroup(g);
-        if (group->m_RefPt == static_cast<const CRefPt*>(refPt)) {
-            *refPt = group->m_RefPt;
-            refPt->bComShiftPar(nullptr);  // the shift stays installed
-            return;
-        }
-    }
+    Index();
+    const int g = m_Stations.nFind(m_GPSPtArray, *refPt);
+    if (g < 0) return;
+    *refPt = GetGroup(g)->m_RefPt;
+    refPt->bComShiftPar(nullptr);  // the shift stays installed
 }
 
 BOOL CGPSPoints::bCogoInvCom(const CString& from, const CString& to, double* azimuth, double* horizontal,

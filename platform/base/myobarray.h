@@ -1,6 +1,8 @@
 // CMyObArray: an array of framework objects that owns its members. Removing a
 // member deletes it; so do vRemoveAll and the destructor.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,18 @@ public:
     // Swaps the members at i and j; FALSE when either is out of range.
     BOOL bSwap(INT_PTR i, INT_PTR j);
 
+    // Change watch: every change of the member list (add, insert, remove,
+    // detach, swap, remove all) advances the counter given here, so that an
+    // owner keeping data derived from many arrays (an index) notices a change
+    // made around it without looking at each array. The counter is shared, so
+    // an array that outlives its watcher never writes to freed memory. A null
+    // counter ends the watch.
+    void vWatch(std::shared_ptr<std::uint64_t> counter) { m_watch = std::move(counter); }
+
 private:
+    void vChanged() {
+        if (m_watch) ++*m_watch;
+    }
     std::vector<CObject*> m_items;
+    std::shared_ptr<std::uint64_t> m_watch;
 };

@@ -95,7 +95,9 @@ void ReadCommonA(TextIn& in, CDatumCommon& d) {
 }
 
 void WriteCommonB(TextOut& o, const CDatumCommon& d) {
-    o.Int(L"Datum transformation:", L"基准转换类型:", L"基準轉換類型:", d.uSevenPar);
+    // Written as the signed 32-bit number the reader takes, so that any stored
+    // value, a damaged one included, reads back as it was.
+    o.Int(L"Datum transformation:", L"基准转换类型:", L"基準轉換類型:", static_cast<int>(d.uSevenPar));
     o.Dbl(L"DX:", L"X平移:", L"X平移:", d.dDx);
     o.Dbl(L"DY:", L"Y平移:", L"Y平移:", d.dDy);
     o.Dbl(L"DZ:", L"Z平移:", L"Z平移:", d.dDz);
@@ -194,7 +196,7 @@ void CDatumBase::vWriteFile(CStdioFileCe& file) const {
     o.Int(L"UTM zone override:", L"指定UTM带:", L"指定UTM帶:", Utm_Override);
     o.Int(L"UTM zone:", L"UTM带号:", L"UTM帶號:", Utm_Zone);
     o.Dbl(L"Azimuth:", L"方位角:", L"方位角:", dAzimuth);
-    o.Int(L"Equator origin:", L"赤道原点:", L"赤道原點:", uEquator);
+    o.Int(L"Equator origin:", L"赤道原点:", L"赤道原點:", static_cast<int>(uEquator));  // as read: signed 32-bit
     o.Int(L"Variant:", L"类型:", L"類型:", nType);
 }
 

@@ -9,12 +9,16 @@
 // Look-ups by name are answered from an index of upper-cased names kept in
 // step with every change the library makes, so that adding, replacing,
 // finding and removing one point cost O(1) on average instead of a walk over
-// the whole job. Code that changes the groups directly (the database import,
-// the archive and text readers of other classes) calls vRebuildIndex()
-// afterwards; the library also notices a change in the number or size of the
-// groups, or a record that is no longer where the index left it, and then
-// rebuilds the index by itself.
+// the whole job. The group of a reference station is found the same way,
+// from an index of the stations by position (CStationIndex). Code that
+// changes the groups directly (the database import, the archive and text
+// readers of other classes) calls vRebuildIndex() afterwards, and so does
+// code that moves a group's station; the library also notices any change to
+// the list of groups or to a group's list of records (the lists report every
+// change to a counter the library watches), or a record that is no longer
+// where the index left it, and then rebuilds its indexes by itself.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +33,7 @@
 #include "kvrtk/model/one_gps_point.h"
 #include "kvrtk/model/point_array.h"
 #include "kvrtk/model/ref_pt.h"
+#include "kvrtk/model/station_index.h"
 #include "mfc/mfc.h"
 
 class CStdioFileCe;
@@ -50,10 +55,14 @@ public:
     };
     using Bucket = std::vector<Entry>;
 
+    CPointNameIndex();
     void vClear();
-    void vBuild(const CMyObArray& groups);
-    // TRUE when the shape of `groups` (group pointers, sizes and last
-    // records) is the one the index was last brought up to.
+    // Indexes every record of `groups` and watches the list of groups and
+    // each group's list of records.
+    void vBuild(CMyObArray& groups);
+    // TRUE when neither `groups` nor a record list of one of its groups has
+    // changed since the index was last brought up to date: one comparison of
+    // the watched change counter, whatever the number of groups.
     bool bSameShape(const CMyObArray& groups) const;
     // Entries of one upper-cased name (null when there are none).
     Bucket* pFind(const std::wstring& key);
@@ -61,9 +70,10 @@ public:
     void vAdd(const std::wstring& key, int group, CPointArray* point, INT_PTR pos);
     // A record removed from its group; the entry goes.
     void vRemove(const std::wstring& key, const CPointArray* point);
-    // Records the shape of group `index` after the library changed it.
-    void vSyncGroup(int index, const CGPSPointArray* group);
-    void vAddGroup(const CGPSPointArray* group);
+    // The library has changed the groups itself and brought the index along.
+    void vSynced() { m_seen = *m_changes; }
+    // A group appended by the library: watched from now on.
+    void vAddGroup(CGPSPointArray* group);
     // The record's live position (correcting the hint), or -1 when the record
     // is no longer in its group.
     static INT_PTR nLocate(const CMyObArray& groups, Entry& entry);
@@ -71,13 +81,9 @@ public:
 
 private:
     std::unordered_map<std::wstring, Bucket> m_names;
-    struct Shape {
-        const CGPSPointArray* group;
-        INT_PTR size;
-        const CPointArray* last;
-    };
-    static Shape ShapeOf(const CGPSPointArray* group);
-    std::vector<Shape> m_shape;
+    std::shared_ptr<std::uint64_t> m_changes;  // advanced by every watched list
+    std::uint64_t m_seen = 0;                  // its value when the index was last up to date
+    INT_PTR m_groups = -1;                     // the group count then; -1 before the first build
 };
 
 }  // namespace kvrtk
@@ -312,6 +318,7 @@ private:
     std::map<int, std::unique_ptr<CPointArray>> m_Recycle;
     BYTE m_uShow = kDefaultShow;
     kvrtk::CPointNameIndex m_Index;
+    kvrtk::CStationIndex m_Stations;
 
     // Undo log of a text read: what to take back when a later group fails.
     struct Undo {
