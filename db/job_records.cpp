@@ -133,15 +133,27 @@ Groups ReadGroups(double version) {
             fresh.push_back(std::move(group));
         }
     }
+    long long orphans = 0;
+    std::string firstOrphan;
     vReadPointRows("select * from Table_GpsPtArray_Point_Array", PointTable::Points, version,
                    [&](const CppSQLite3ResultSet& rs, int baseColumn, std::unique_ptr<CPointArray> point) {
                        auto [first, last] = groupOfBase.equal_range(rs.intField(baseColumn, 0));
-                       if (first == last) return;
+                       if (first == last || std::strtoll(rs.stringField(baseColumn, "0"), nullptr, 10) != rs.intField(baseColumn, 0)) {
+                           if (orphans++ == 0) firstOrphan = rs.stringField(baseColumn, "");
+                           return;
+                       }
                        for (auto it = std::next(first); it != last; ++it) {
                            fresh[it->second]->m_PointArray.Add(new CPointArray(*point));
                        }
                        fresh[first->second]->m_PointArray.Add(point.release());
                    });
+    // A point row must belong to a point group; one that does not would
+    // vanish from the job without a word.
+    if (orphans)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR,
+                                  (std::to_string(orphans) + " point row(s) of Table_GpsPtArray_Point_Array name base number " +
+                                   firstOrphan + ", which has no point group in Table_GpsPtArray_Base")
+                                      .c_str());
     return fresh;
 }
 
@@ -189,7 +201,10 @@ bool CJobDatabase::DataBase_Import_Point_Recycle() {
 }
 
 bool CJobDatabase::DataBase_Import_Tables() {
-    if (DataBase_Import_Version()) DataBase_Record_Version();
+    // The version row is rewritten only when it is not the current text
+    // already: opening a current database writes nothing.
+    const bool current = kvdb::strReadDbVersionText() == kDbCurrentVersion;
+    if (DataBase_Import_Version() && !current) DataBase_Record_Version();
     m_dDbVersion = kvdb::dReadDbVersion();
     if (m_dDbVersion < 1.06) return false;
     // Every table is read before the document changes: a damaged one fails
@@ -209,10 +224,12 @@ bool CJobDatabase::DataBase_Import_Tables() {
 
 bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stakes) {
     if (groups == nullptr || stakes == nullptr) return false;
-    if (!DataBase_Clear()) return false;
+    // The old rows are deleted in the same transaction as the new ones are
+    // written: a failure or a kill in between leaves the database as it was.
     m_bTransaction = 0;
     g_JobDb.begin();
     try {
+        vDeleteAllRows();
         DataBase_Record_Version();
         for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
             auto* group = dynamic_cast<CGPSPointArray*>(groups->GetAt(i));

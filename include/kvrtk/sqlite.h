@@ -55,7 +55,10 @@ public:
     CppSQLite3Connection& operator=(const CppSQLite3Connection&) = delete;
 
     // `file` is a UTF-8 path. The caller closes a previous connection first.
-    void open(const char* file);
+    // Read-only: nothing can be written through the connection, and a file
+    // on read-only media or without write permission opens; a missing file
+    // is not created then.
+    void open(const char* file, bool readOnly = false);
     void close();
     bool isOpen() const { return m_pDB != nullptr; }
 
@@ -299,6 +302,9 @@ public:
     static CString strDataBasePath(const CString& jobPath);
 
     bool DataBase_Open(const CString& jobPath);
+    // Whether DataBase_Open opens read-only (for a program that only reads
+    // jobs); returns the setting it replaces. Off by default.
+    static bool DataBase_SetOpenReadOnly(bool readOnly);
     static bool DataBase_Close();
     static void DataBase_BeginTransaction();
     static void DataBase_CommitTransaction();
@@ -313,6 +319,8 @@ public:
     static void DataBase_Creat_CurDatum();
     static bool DataBase_Drop_Tables();
     static bool DataBase_Clear();
+    // Deletes the rows of every table inside the caller's transaction.
+    static void vDeleteAllRows();
 
     bool DataBase_Import_Version();
     static bool DataBase_Record_Version();
@@ -344,6 +352,12 @@ public:
 
     // Version read from the file (0 until read).
     double m_dDbVersion = 0.0;
+    // What was wrong with the database when the last import failed, in words
+    // that name the table and the value ("" after a good import).
+    std::string m_strDbProblem;
+
+private:
+    static bool m_bOpenReadOnly;
 
 protected:
     // The point library's groups (CGPSPointArray members), filled by the import.

@@ -11,6 +11,7 @@
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
+#include "kvrtk/sqlite.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/epsg_system.h"
@@ -203,7 +204,7 @@ int RunNew(const Args& args) {
 int RunInfo(const Args& args) {
     if (args.size() != 1) return Usage(CommandNamed("info"));
     std::string error;
-    auto doc = OpenJob(args[0], error);
+    auto doc = OpenJob(args[0], error, JobUse::Read);
     if (!doc) return Fail(error);
     std::printf("job: %s\n", args[0].c_str());
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
@@ -247,6 +248,16 @@ int RunAddPoint(const Args& args) {
     CGPSPoint position;
     position.XYHSet(XYH(x, y, h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
+    // The point and the archive change together: the database keeps the
+    // point in an open transaction until the archive has been replaced, and
+    // a failure of either leaves the job as it was.
+    CJobDatabase::m_bTransaction = 0;
+    CJobDatabase::DataBase_BeginTransaction();
+    auto undo = [&](const std::string& why) {
+        CJobDatabase::DataBase_RollbackTransaction();  // harmless when the edit already rolled back
+        CJobDatabase::m_bTransaction = 1;
+        return Fail(why);
+    };
     BOOL ok;
     if (stake) {
         ok = doc->m_pStakePoints->bAddOneStakePt(&point) || doc->m_pStakePoints->pGetStakePt(point.m_strName);
@@ -254,8 +265,11 @@ int RunAddPoint(const Args& args) {
         ok = doc->m_pGPSPoints->bAddOnePt(point, nullptr, FALSE);
         if (ok) doc->m_strLastPtName = point.m_strName;
     }
-    if (!ok) return Fail(pos[0] + ": the job database refused the point");
-    if (!SaveJob(*doc, error)) return Fail(error);
+    if (!ok) return undo(pos[0] + ": the job database refused the point");
+    if (!SaveJob(*doc, error)) return undo(error);
+    const int committed = g_JobDb.commit();
+    CJobDatabase::m_bTransaction = 1;
+    if (committed != 0) return Fail(pos[0] + ": the job database did not keep the point");
     std::printf("%s %s\n", stake ? "stake point" : "point", pos[1].c_str());
     return 0;
 }
@@ -265,7 +279,7 @@ int RunList(const Args& args) {
     bool wgs84 = false;
     if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(CommandNamed("list"));
     std::string error;
-    auto doc = OpenJob(path, error);
+    auto doc = OpenJob(path, error, JobUse::Read);
     if (!doc) return Fail(error);
     bool failed = false;
     auto row = [&](const CPointArray& p, const char* suffix) {
@@ -299,7 +313,7 @@ int RunConvert(const Args& args) {
     bool inverse = false;
     if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(CommandNamed("convert"));
     std::string error;
-    auto doc = OpenJob(path, error);
+    auto doc = OpenJob(path, error, JobUse::Read);
     if (!doc) return Fail(error);
     std::string line;
     long lineNo = 0;
