@@ -138,7 +138,7 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
     }
     if (doc->m_nDbError) {
         const std::string& problem = doc->m_strDbProblem;
-        if (problem.find("database is locked") != std::string::npos)
+        if (problem.find("SQLITE_BUSY") != std::string::npos || problem.find("database is locked") != std::string::npos)
             error = path + ": the job database " + files.database +
                     " is locked by another program; try again when that program has closed the job";
         else
