@@ -143,10 +143,34 @@ bool CJobDatabase::DataBase_SetOpenReadOnly(bool readOnly) {
     return old;
 }
 
+// Indexes beside the tables for the statements that run per point: the
+// removal and the replacement of a point find the rows of one group (and of
+// one name in it), the stake replacement the rows of one name. Programs
+// that do not know them ignore them, and the tables' own statements stay as
+// they are; dropping a table drops its index with it.
+const char* const kIndexes[] = {
+    "create index if not exists Index_GpsPt_BaseNum_strName on Table_GpsPtArray_Point_Array "
+    "(Db_GpsPt_BaseNum, Db_GpsPt_strName)",
+    "create index if not exists Index_Stk_strName on Table_StakePoints (Db_Stk_strName)",
+};
+
+void CJobDatabase::vCreateIndexes() {
+    if (!g_JobDb.hasTable(kTable_GpsPtArray_Point_Array) || !g_JobDb.hasTable(kTable_StakePoints)) return;
+    for (const char* sql : kIndexes) g_JobDb.executeUpdate(sql);
+}
+
 bool CJobDatabase::DataBase_Open(const CString& jobPath) {
     const std::string path = strDataBasePath(jobPath).ToUtf8();
     g_JobDb.close();
     g_JobDb.open(path.c_str(), m_bOpenReadOnly);
+    if (!m_bOpenReadOnly) {
+        // A database of an older program gets the indexes the first time it
+        // is opened for writing; without them everything still works, slower.
+        try {
+            vCreateIndexes();
+        } catch (CppSQLite3Exception&) {
+        }
+    }
     return true;
 }
 
@@ -191,6 +215,7 @@ bool CJobDatabase::DataBase_Creat_Tables() {
         DataBase_Creat_Point_Recycle();
         DataBase_Creat_NewDatum();
         DataBase_Creat_CurDatum();
+        vCreateIndexes();
     });
 }
 

@@ -321,6 +321,9 @@ public:
     static bool DataBase_Clear();
     // Deletes the rows of every table inside the caller's transaction.
     static void vDeleteAllRows();
+    // Creates the indexes of the per-point statements where they are missing
+    // (nothing when the tables are not there yet).
+    static void vCreateIndexes();
 
     bool DataBase_Import_Version();
     static bool DataBase_Record_Version();
@@ -386,6 +389,9 @@ public:
 
     // Point library (CGPSPoints)
     static bool Db_RemoveOnePoint(int groupIndex, CPointArray* point);
+    // The same with the group's row count known to the caller (its records,
+    // one row each), so that nothing in proportion to the group is counted.
+    static bool Db_RemoveOnePoint(int groupIndex, CPointArray* point, int rowsInGroup);
     static bool Db_bExistPoint(const CString& name);
     static int Db_GetPtsRecycle_BaseNum(int recycleIndex);
     static bool Db_RecyclePt_Delete(int recycleIndex);
