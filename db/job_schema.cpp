@@ -144,13 +144,13 @@ bool CJobDatabase::DataBase_SetOpenReadOnly(bool readOnly) {
 }
 
 // Indexes beside the tables for the statements that run per point: the
-// removal and the replacement of a point find the rows of one group (and of
-// one name in it), the stake replacement the rows of one name. Programs
+// removal of a point asks whether its group has rows, a listing reads the
+// rows of one group in row order (the index keeps them so), the stake
+// replacement finds the rows of one name. Programs
 // that do not know them ignore them, and the tables' own statements stay as
 // they are; dropping a table drops its index with it.
 const char* const kIndexes[] = {
-    "create index if not exists Index_GpsPt_BaseNum_strName on Table_GpsPtArray_Point_Array "
-    "(Db_GpsPt_BaseNum, Db_GpsPt_strName)",
+    "create index if not exists Index_GpsPt_BaseNum on Table_GpsPtArray_Point_Array (Db_GpsPt_BaseNum)",
     "create index if not exists Index_Stk_strName on Table_StakePoints (Db_Stk_strName)",
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,24 @@ public:
     bool DataBase_Import_StakePoints_Table();
     bool DataBase_Import_Point_Recycle();
 
+    // Whether DataBase_Import_Tables reads the point, stake and recycle rows
+    // (the default) or only the point groups, leaving the rows in the
+    // database for a program that counts or streams them (DataBase_Count_Rows,
+    // DataBase_Stream_*); returns the setting it replaces.
+    static bool DataBase_SetImportRows(bool importRows);
+    struct DbRowCounts {
+        long long groups = 0;       // point groups (base rows)
+        long long shownPoints = 0;  // point rows with the show bit
+        long long stakePoints = 0;
+    };
+    static DbRowCounts DataBase_Count_Rows();
+    // Base numbers of the point groups in the order the import makes the groups.
+    static std::vector<int> DataBase_Base_Numbers();
+    // Reads the point rows of the group with the given base number in row
+    // order, one at a time, into one record handed to `visit`.
+    void DataBase_Stream_GroupPoints(int baseNumber, const std::function<void(CPointArray&)>& visit);
+    void DataBase_Stream_StakePoints(const std::function<void(CPointArray&)>& visit);
+
     // Version read from the file (0 until read).
     double m_dDbVersion = 0.0;
     // What was wrong with the database when the last import failed, in words
@@ -361,6 +380,7 @@ public:
 
 private:
     static bool m_bOpenReadOnly;
+    static bool m_bImportRows;
 
 protected:
     // The point library's groups (CGPSPointArray members), filled by the import.

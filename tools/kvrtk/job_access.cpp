@@ -112,18 +112,21 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
     // A job that is only read opens its database read-only, so that it reads
     // from read-only media and changes nothing; a job of an older version
     // must be upgraded, which writes.
-    const bool readOnly = use == JobUse::Read && version >= kArchiveVersion;
+    const bool readOnly = use != JobUse::Change && version >= kArchiveVersion;
     const bool oldReadOnly = CJobDatabase::DataBase_SetOpenReadOnly(readOnly);
+    const bool oldRows = CJobDatabase::DataBase_SetImportRows(use != JobUse::ReadWithoutRows || version < kArchiveVersion);
     auto doc = std::make_unique<CRTKDoc>();
     BOOL opened = FALSE;
     try {
         opened = doc->OnOpenDocument(CString::FromUtf8(path));
     } catch (CppSQLite3Exception& e) {
         CJobDatabase::DataBase_SetOpenReadOnly(oldReadOnly);
+        CJobDatabase::DataBase_SetImportRows(oldRows);
         error = databaseFailure(path, files, e);
         return nullptr;
     }
     CJobDatabase::DataBase_SetOpenReadOnly(oldReadOnly);
+    CJobDatabase::DataBase_SetImportRows(oldRows);
     if (!opened) {
         if (doc->m_byTooOld)
             error = path + ": archive version " + std::to_string(doc->m_nArchiveVersion) + " is older than 3010";

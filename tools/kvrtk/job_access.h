@@ -21,6 +21,8 @@ JobFiles JobFilesOf(const std::string& archivePath);
 enum class JobUse {
     Change,  // the command writes the job
     Read,    // the command only reads: the database is opened read-only
+    ReadWithoutRows,  // as Read, and the point, stake and recycle rows stay in
+                      // the database (the point groups and everything else load)
 };
 
 // Opens an existing job. Refuses (with the reason in error) a missing archive,

@@ -204,15 +204,22 @@ int RunNew(const Args& args) {
 int RunInfo(const Args& args) {
     if (args.size() != 1) return Usage(CommandNamed("info"));
     std::string error;
-    auto doc = OpenJob(args[0], error, JobUse::Read);
+    // The counts come from the database; the points themselves stay there.
+    auto doc = OpenJob(args[0], error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
+    CJobDatabase::DbRowCounts counts;
+    try {
+        counts = CJobDatabase::DataBase_Count_Rows();
+    } catch (CppSQLite3Exception& e) {
+        return Fail(args[0] + ": the job database cannot be read (" + e.errorMessage() + ")");
+    }
     std::printf("job: %s\n", args[0].c_str());
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
     std::printf("database version: %.2f\n", doc->m_dDbVersion);
     std::printf("coordinate system: %s\n", systemSummary(*doc).c_str());
-    std::printf("point groups: %d\n", static_cast<int>(doc->m_pGPSPoints->GetGroupCount()));
-    std::printf("points: %d\n", doc->m_pGPSPoints->GetSize(FALSE));
-    std::printf("stake points: %d\n", doc->m_pStakePoints->GetSize());
+    std::printf("point groups: %lld\n", counts.groups);
+    std::printf("points: %lld\n", counts.shownPoints);
+    std::printf("stake points: %lld\n", counts.stakePoints);
     std::printf("lines: %d\n", static_cast<int>(doc->m_pLines->GetSize()));
     std::printf("calibration pairs: %d\n", doc->m_pPointCheck->nGetPairCount());
     if (!doc->m_strDescription.IsEmpty()) std::printf("description: %s\n", doc->m_strDescription.ToUtf8().c_str());
@@ -279,7 +286,9 @@ int RunList(const Args& args) {
     bool wgs84 = false;
     if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(CommandNamed("list"));
     std::string error;
-    auto doc = OpenJob(path, error, JobUse::Read);
+    // The rows are read one at a time from the database, group by group as
+    // the point library holds them, so a job of any size lists in little memory.
+    auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
     bool failed = false;
     auto row = [&](const CPointArray& p, const char* suffix) {
@@ -289,21 +298,20 @@ int RunList(const Args& args) {
         failed = true;
     };
     CGPSPoints& points = *doc->m_pGPSPoints;
-    for (INT_PTR g = 0; g < points.GetGroupCount(); ++g) {
-        CGPSPointArray* group = points.GetGroup(g);
-        XYH previous;
-        group->m_RefPt.bComShiftPar(&previous);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
-            CPointArray* p = group->GetAt(i);
-            if (!p || !p->bShowPoint()) continue;
-            row(*p, "");
+    try {
+        const std::vector<int> bases = CJobDatabase::DataBase_Base_Numbers();
+        for (INT_PTR g = 0; g < points.GetGroupCount() && g < static_cast<INT_PTR>(bases.size()); ++g) {
+            CGPSPointArray* group = points.GetGroup(g);
+            XYH previous;
+            group->m_RefPt.bComShiftPar(&previous);
+            doc->DataBase_Stream_GroupPoints(bases[static_cast<size_t>(g)], [&](CPointArray& p) {
+                if (p.bShowPoint()) row(p, "");
+            });
+            SetShiftPar(previous);
         }
-        SetShiftPar(previous);
-    }
-    for (int i = 0; i < doc->m_pStakePoints->GetSize(); ++i) {
-        CPointArray* p = doc->m_pStakePoints->pGetStakePt(i);
-        if (!p) continue;
-        row(*p, "\tstake");
+        doc->DataBase_Stream_StakePoints([&](CPointArray& p) { row(p, "\tstake"); });
+    } catch (CppSQLite3Exception& e) {
+        return Fail(path + ": the job database cannot be read (" + e.errorMessage() + ")");
     }
     return failed ? 1 : 0;
 }
@@ -313,7 +321,7 @@ int RunConvert(const Args& args) {
     bool inverse = false;
     if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(CommandNamed("convert"));
     std::string error;
-    auto doc = OpenJob(path, error, JobUse::Read);
+    auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);  // only the coordinate system is needed
     if (!doc) return Fail(error);
     std::string line;
     long lineNo = 0;
