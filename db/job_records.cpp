@@ -235,7 +235,6 @@ bool CJobDatabase::DataBase_Import_Tables() {
     } else {
         std::multimap<long long, size_t> groupOfBase;
         groups = ReadBaseRows(m_dDbVersion, groupOfBase);
-        vCheckOrphansInDatabase();
     }
     if (CMyObArray* target = pDbPointGroups()) vReplaceAll(*target, groups);
     if (CMyObArray* target = pDbStakeList()) vReplaceAll(*target, stakes);
@@ -328,3 +327,5 @@ std::vector<int> CJobDatabase::DataBase_Base_Numbers() {
     for (; !rs.atEnd(); rs.next()) numbers.push_back(rs.intField(0, 0));
     return numbers;
 }
+
+void CJobDatabase::DataBase_Check_Rows() { vCheckOrphansInDatabase(); }

@@ -357,7 +357,8 @@ public:
     // Whether DataBase_Import_Tables reads the point, stake and recycle rows
     // (the default) or only the point groups, leaving the rows in the
     // database for a program that counts or streams them (DataBase_Count_Rows,
-    // DataBase_Stream_*); returns the setting it replaces.
+    // DataBase_Stream_*, after DataBase_Check_Rows); returns the setting it
+    // replaces.
     static bool DataBase_SetImportRows(bool importRows);
     struct DbRowCounts {
         long long groups = 0;       // point groups (base rows)
@@ -365,6 +366,10 @@ public:
         long long stakePoints = 0;
     };
     static DbRowCounts DataBase_Count_Rows();
+    // For a program that uses rows left in the database: throws
+    // CppSQLite3Exception naming the damage when point rows belong to no
+    // point group (the check a loading import makes). One pass over an index.
+    static void DataBase_Check_Rows();
     // Base numbers of the point groups in the order the import makes the groups.
     static std::vector<int> DataBase_Base_Numbers();
     // Reads the point rows of the group with the given base number in row

@@ -58,10 +58,12 @@ TEST_F(JobDbTest, RowsCountedAndStreamedWithoutLoadingThem) {
     doc.DataBase_Stream_StakePoints([&](CPointArray& p) { seen += p.m_strName.ToUtf8(); });
     EXPECT_EQ(seen, "B1 A1 C1 D1 | B2 A2 C2 | S1");
 
-    // A point row of no group is named as when the rows are loaded.
+    // A point row of no group is named as when the rows are loaded, by the
+    // check that the users of the rows make.
     Sql("update Table_GpsPtArray_Point_Array set Db_GpsPt_BaseNum = -5 where Db_GpsPt_strName = 'C2';");
+    ASSERT_TRUE(doc.DataBase_Import_Tables());
     try {
-        doc.DataBase_Import_Tables();
+        CJobDatabase::DataBase_Check_Rows();
         ADD_FAILURE() << "an orphaned row was taken";
     } catch (CppSQLite3Exception& e) {
         EXPECT_NE(std::string(e.errorMessage()).find("base number -5"), std::string::npos) << e.errorMessage();

@@ -209,9 +209,10 @@ int RunInfo(const Args& args) {
     if (!doc) return Fail(error);
     CJobDatabase::DbRowCounts counts;
     try {
+        CJobDatabase::DataBase_Check_Rows();
         counts = CJobDatabase::DataBase_Count_Rows();
     } catch (CppSQLite3Exception& e) {
-        return Fail(args[0] + ": the job database cannot be read (" + e.errorMessage() + ")");
+        return Fail(args[0] + ": the job database " + JobFilesOf(args[0]).database + " cannot be read: " + e.errorMessage());
     }
     std::printf("job: %s\n", args[0].c_str());
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
@@ -299,6 +300,7 @@ int RunList(const Args& args) {
     };
     CGPSPoints& points = *doc->m_pGPSPoints;
     try {
+        CJobDatabase::DataBase_Check_Rows();
         const std::vector<int> bases = CJobDatabase::DataBase_Base_Numbers();
         for (INT_PTR g = 0; g < points.GetGroupCount() && g < static_cast<INT_PTR>(bases.size()); ++g) {
             CGPSPointArray* group = points.GetGroup(g);
@@ -311,7 +313,7 @@ int RunList(const Args& args) {
         }
         doc->DataBase_Stream_StakePoints([&](CPointArray& p) { row(p, "\tstake"); });
     } catch (CppSQLite3Exception& e) {
-        return Fail(path + ": the job database cannot be read (" + e.errorMessage() + ")");
+        return Fail(path + ": the job database " + JobFilesOf(path).database + " cannot be read: " + e.errorMessage());
     }
     return failed ? 1 : 0;
 }
