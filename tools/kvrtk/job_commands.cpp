@@ -90,8 +90,8 @@ std::string systemSummary(CRTKDoc& doc) {
     CDatumNew* s = doc.m_pCurDatumNew;
     if (!s) return "(none)";
     std::ostringstream out;
-    out << s->strName.ToUtf8() << " (" << CString(CDatumBase::strGetTypeName(s->DatumType)).ToUtf8() << ", "
-        << s->strElipName.ToUtf8() << ", ";
+    out << EscapeField(s->strName.ToUtf8()) << " (" << CString(CDatumBase::strGetTypeName(s->DatumType)).ToUtf8() << ", "
+        << EscapeField(s->strElipName.ToUtf8()) << ", ";
     switch (s->uSevenPar) {
         case 0: out << "no datum transformation"; break;
         case 1: out << "3-parameter transformation"; break;
@@ -223,8 +223,8 @@ int RunInfo(const Args& args) {
     std::printf("stake points: %lld\n", counts.stakePoints);
     std::printf("lines: %d\n", static_cast<int>(doc->m_pLines->GetSize()));
     std::printf("calibration pairs: %d\n", doc->m_pPointCheck->nGetPairCount());
-    if (!doc->m_strDescription.IsEmpty()) std::printf("description: %s\n", doc->m_strDescription.ToUtf8().c_str());
-    if (!doc->m_strOperator.IsEmpty()) std::printf("operator: %s\n", doc->m_strOperator.ToUtf8().c_str());
+    if (!doc->m_strDescription.IsEmpty()) std::printf("description: %s\n", EscapeField(doc->m_strDescription.ToUtf8()).c_str());
+    if (!doc->m_strOperator.IsEmpty()) std::printf("operator: %s\n", EscapeField(doc->m_strOperator.ToUtf8()).c_str());
     return 0;
 }
 
