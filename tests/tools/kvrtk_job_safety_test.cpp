@@ -119,8 +119,14 @@ TEST(KvrtkLeftovers, DatabaseOfAKilledNewIsReplacedOthersAreNot) {
     kvtest::KvrtkResult refused = RunKvrtk(home, "new '" + job + "' --system UTM50N");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(Sql(home.native("k.db"), "select count(*) from Table_GpsPtArray_Point_Array"), "1\n");
-    // No hidden file of the creation stays behind.
+    // No hidden file of the creation stays behind, and those of killed
+    // creations go with the next one of the same name.
     EXPECT_EQ(kvtest::RunCommand("ls -A '" + home.path() + "' | grep -c '^\\.k' || true"), "0\n");
+    const std::string killed = home.native(".m.db.new-Qw3Er5");
+    kvtest::WriteFileBytes(killed, "half a database");
+    kvtest::RunCommand("touch -d '-10 minutes' '" + killed + "'");
+    ASSERT_EQ(RunKvrtk(home, "new '" + home.native("m.rpb") + "' --system UTM50N").status, 0);
+    EXPECT_EQ(kvtest::ReadFileBytes(killed), "");
 }
 
 // Saves that were killed leave ".NAME.rpb.XXXXXX"; opening the job removes

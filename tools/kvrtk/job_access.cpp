@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,26 @@ int archiveVersionOf(const std::string& path) {
     if (n != 4) return 0;
     return static_cast<int>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// A `new` that was killed before its database was complete leaves the
+// hidden ".NAME.db.new-XXXXXX"; those of this job that are more than a
+// minute old are removed by the next `new` of the same name.
+void removeStaleCreations(const std::string& database) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path db(database);
+    const std::string prefix = "." + db.filename().string() + ".new-";
+    const fs::path folder = db.has_parent_path() ? db.parent_path() : fs::path(".");
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code fileEc;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < std::chrono::minutes(1)) continue;
+        fs::remove(it->path(), fileEc);
+    }
 }
 
 // Versions that a later program of this line could write; anything else in
@@ -167,6 +189,7 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         return nullptr;
     }
     UseQuickLockTimeout();
+    removeStaleCreations(files.database);
     // The database is built under a temporary name and renamed into place
     // once complete; the archive follows (itself written to a temporary file
     // and renamed). A kill before the first rename leaves only a hidden
