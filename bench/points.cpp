@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <malloc.h>
 #include <string>
 
 #include "kvrtk/model.h"
@@ -146,6 +147,45 @@ void BM_SqliteReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+std::map<int, double>& RemovalSeconds() {
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
+// A row store that keeps nothing: the point library alone is measured.
+class NoRows : public IPointRowStore {
+public:
+    bool bAddPoint(int, CPointArray&) override { return true; }
+    bool bReplacePoint(int, CPointArray&, CPointArray&) override { return true; }
+    bool bUpdateShift(int, const CRefPt&) override { return true; }
+};
+
+// Heap bytes that one point held in the point library costs: n points added
+// without a database, the heap in use (glibc's count) before and after.
+void BM_MemoryPerPoint(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    NoRows noRows;
+    for (auto _ : state) {
+        IPointRowStore* old = kvSetPointRowStore(&noRows);
+        const size_t before = mallinfo2().uordblks;
+        {
+            CGPSPoints lib;
+            CPointArray point;
+            point.m_GPSPoint.XYHSet(XYH(3'400'000.0, 500'000.0, 12.5));
+            point.m_strCode = CString(L"CODE");
+            for (int i = 0; i < n; ++i) {
+                point.m_strName = Name(i);
+                lib.bAddOnePt(point, nullptr, TRUE);
+            }
+            const size_t after = mallinfo2().uordblks;
+            if (lib.GetSize(FALSE) != n) state.SkipWithError("the points were not all added");
+            state.counters["bytes_per_point"] = double(after - before) / n;
+            state.counters["sizeof_CPointArray"] = sizeof(CPointArray);
+        }
+        kvSetPointRowStore(old);
+    }
+}
+
 // Replacing and removing single points in a library of n points, each in
 // its own transaction as the survey screens do. The library's own part is
 // O(1) on average; what grows with n is measured here as a whole, database
@@ -185,6 +225,7 @@ void BM_ReplaceAndRemove(benchmark::State& state) {
             state.SetIterationTime(Seconds(t0, t2));
             state.counters["replace_us"] = 1e6 * Seconds(t0, t1) / kOps;
             state.counters["remove_us"] = 1e6 * Seconds(t1, t2) / kOps;
+            RemovalSeconds()[n] = Seconds(t1, t2) / kOps;
         }
         kvSetPointRowStore(old);
         CJobDatabase::DataBase_Close();
@@ -198,7 +239,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_AddThenFind)->Apply(Sizes);
 BENCHMARK(BM_SqliteReference)->Apply(Sizes);
-BENCHMARK(BM_ReplaceAndRemove)->Arg(10'000)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAndRemove)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerPoint)->Arg(100'000)->Iterations(1);
 
 }  // namespace
 
@@ -226,5 +268,10 @@ int main(int argc, char** argv) {
         std::printf("time per point, 1,000,000 vs 10,000: %.2f wall, %.2f processor (target at most 2.00)\n", ratio,
                     cpuRatio);
     }
+    const auto& removal = RemovalSeconds();
+    auto r10k = removal.find(10'000), r1m = removal.find(1'000'000);
+    if (r10k != removal.end() && r1m != removal.end() && r10k->second > 0)
+        std::printf("removal of one point, 1,000,000 vs 10,000: %.2f (%.0f us vs %.0f us; target at most 2.00)\n",
+                    r1m->second / r10k->second, 1e6 * r1m->second, 1e6 * r10k->second);
     return 0;
 }

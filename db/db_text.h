@@ -28,6 +28,8 @@ CString strFromDb(const char* text);
 // The schema version in the first row of the version table (0 when there is
 // no row or the text is empty or NULL).
 double dReadDbVersion();
+// The version row's text as stored ("" when the row is missing or null).
+std::string strReadDbVersionText();
 
 // Writes one failure line to the log at level 1.
 void vLogFailure(const wchar_t* format, const wchar_t* message);

@@ -1,6 +1,7 @@
 // Whole-job record and import of the point, stake and recycle tables.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,30 +119,58 @@ namespace {
 using Groups = std::vector<std::unique_ptr<CGPSPointArray>>;
 using Points = std::vector<std::unique_ptr<CPointArray>>;
 
+// The groups of the base rows, in table order, without their points.
+Groups ReadBaseRows(double version, std::multimap<long long, size_t>& groupOfBase) {
+    Groups fresh;
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery("select * from Table_GpsPtArray_Base");
+    for (; !rs.atEnd(); rs.next()) {
+        auto group = std::make_unique<CGPSPointArray>();
+        kvdb::vReadBaseRow(rs, *group, version);
+        groupOfBase.emplace(rs.intField("Db_Base_BaseNum", 0), fresh.size());
+        fresh.push_back(std::move(group));
+    }
+    return fresh;
+}
+
+[[noreturn]] void vThrowOrphans(long long orphans, const std::string& firstBase) {
+    throw CppSQLite3Exception(CPPSQLITE_ERROR, (std::to_string(orphans) +
+                                                " point row(s) of Table_GpsPtArray_Point_Array name base number " +
+                                                firstBase + ", which has no point group in Table_GpsPtArray_Base")
+                                                   .c_str());
+}
+
+// The same check as the import makes, for an import that leaves the rows in
+// the database: one pass over the point rows' base numbers.
+void vCheckOrphansInDatabase() {
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery(
+        "select count(*), min(Db_GpsPt_BaseNum) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum not in "
+        "(select Db_Base_BaseNum from Table_GpsPtArray_Base)");
+    if (!rs.atEnd() && rs.intField(0, 0) > 0) vThrowOrphans(rs.intField(0, 0), rs.stringField(1, ""));
+}
+
 // Reads the groups with their points: base rows first, in table order, each
 // making a new group; then the point rows in one pass, each to the group(s)
 // of its base number, in the order a scan of the table gives.
 Groups ReadGroups(double version) {
-    Groups fresh;
     std::multimap<long long, size_t> groupOfBase;
-    {
-        CppSQLite3ResultSet rs = g_JobDb.executeQuery("select * from Table_GpsPtArray_Base");
-        for (; !rs.atEnd(); rs.next()) {
-            auto group = std::make_unique<CGPSPointArray>();
-            kvdb::vReadBaseRow(rs, *group, version);
-            groupOfBase.emplace(rs.intField("Db_Base_BaseNum", 0), fresh.size());
-            fresh.push_back(std::move(group));
-        }
-    }
+    Groups fresh = ReadBaseRows(version, groupOfBase);
+    long long orphans = 0;
+    std::string firstOrphan;
     vReadPointRows("select * from Table_GpsPtArray_Point_Array", PointTable::Points, version,
                    [&](const CppSQLite3ResultSet& rs, int baseColumn, std::unique_ptr<CPointArray> point) {
                        auto [first, last] = groupOfBase.equal_range(rs.intField(baseColumn, 0));
-                       if (first == last) return;
+                       if (first == last || std::strtoll(rs.stringField(baseColumn, "0"), nullptr, 10) != rs.intField(baseColumn, 0)) {
+                           if (orphans++ == 0) firstOrphan = rs.stringField(baseColumn, "");
+                           return;
+                       }
                        for (auto it = std::next(first); it != last; ++it) {
                            fresh[it->second]->m_PointArray.Add(new CPointArray(*point));
                        }
                        fresh[first->second]->m_PointArray.Add(point.release());
                    });
+    // A point row must belong to a point group; one that does not would
+    // vanish from the job without a word.
+    if (orphans) vThrowOrphans(orphans, firstOrphan);
     return fresh;
 }
 
@@ -189,14 +218,24 @@ bool CJobDatabase::DataBase_Import_Point_Recycle() {
 }
 
 bool CJobDatabase::DataBase_Import_Tables() {
-    if (DataBase_Import_Version()) DataBase_Record_Version();
+    // The version row is rewritten only when it is not the current text
+    // already: opening a current database writes nothing.
+    const bool current = kvdb::strReadDbVersionText() == kDbCurrentVersion;
+    if (DataBase_Import_Version() && !current) DataBase_Record_Version();
     m_dDbVersion = kvdb::dReadDbVersion();
     if (m_dDbVersion < 1.06) return false;
     // Every table is read before the document changes: a damaged one fails
     // the import with the document as it was.
-    Groups groups = ReadGroups(m_dDbVersion);
-    Points stakes = ReadPointTable("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion);
-    Points recycled = ReadPointTable("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion);
+    Groups groups;
+    Points stakes, recycled;
+    if (m_bImportRows) {
+        groups = ReadGroups(m_dDbVersion);
+        stakes = ReadPointTable("select * from Table_StakePoints", PointTable::Stakes, m_dDbVersion);
+        recycled = ReadPointTable("select * from Table_Point_Recycle", PointTable::Recycle, m_dDbVersion);
+    } else {
+        std::multimap<long long, size_t> groupOfBase;
+        groups = ReadBaseRows(m_dDbVersion, groupOfBase);
+    }
     if (CMyObArray* target = pDbPointGroups()) vReplaceAll(*target, groups);
     if (CMyObArray* target = pDbStakeList()) vReplaceAll(*target, stakes);
     bDbImportDatums();
@@ -209,10 +248,12 @@ bool CJobDatabase::DataBase_Import_Tables() {
 
 bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stakes) {
     if (groups == nullptr || stakes == nullptr) return false;
-    if (!DataBase_Clear()) return false;
+    // The old rows are deleted in the same transaction as the new ones are
+    // written: a failure or a kill in between leaves the database as it was.
     m_bTransaction = 0;
     g_JobDb.begin();
     try {
+        vDeleteAllRows();
         DataBase_Record_Version();
         for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
             auto* group = dynamic_cast<CGPSPointArray*>(groups->GetAt(i));
@@ -234,3 +275,57 @@ bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stak
         return false;
     }
 }
+
+bool CJobDatabase::m_bImportRows = true;
+
+bool CJobDatabase::DataBase_SetImportRows(bool importRows) {
+    const bool old = m_bImportRows;
+    m_bImportRows = importRows;
+    return old;
+}
+
+CJobDatabase::DbRowCounts CJobDatabase::DataBase_Count_Rows() {
+    DbRowCounts counts;
+    counts.groups = g_JobDb.queryScalar("select count(*) from Table_GpsPtArray_Base");
+    // A point is listed when its show option has the show bit (4).
+    counts.shownPoints = g_JobDb.queryScalar(
+        "select count(*) from Table_GpsPtArray_Point_Array where (Db_GpsPt_uShowPtOption & 4) != 0");
+    counts.stakePoints = g_JobDb.queryScalar("select count(*) from Table_StakePoints");
+    return counts;
+}
+
+void CJobDatabase::DataBase_Stream_GroupPoints(int baseNumber, const std::function<void(CPointArray&)>& visit) {
+    CppSQLite3PreparedStmt stmt = g_JobDb.prepareStatement(
+        "select * from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ? order by Db_GpsPt_AutoIndex");
+    stmt.bindInt(1, baseNumber);
+    CppSQLite3ResultSet rs = stmt.executeQuery();
+    if (rs.atEnd()) return;
+    const kvdb::PointColumnIndex index = kvdb::FindPointColumns(rs, PointTable::Points, m_dDbVersion);
+    CPointArray point;
+    for (; !rs.atEnd(); rs.next()) {
+        point = CPointArray();
+        kvdb::vReadPointRow(rs, index, point, m_dDbVersion);
+        visit(point);
+    }
+}
+
+void CJobDatabase::DataBase_Stream_StakePoints(const std::function<void(CPointArray&)>& visit) {
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery("select * from Table_StakePoints");
+    if (rs.atEnd()) return;
+    const kvdb::PointColumnIndex index = kvdb::FindPointColumns(rs, PointTable::Stakes, m_dDbVersion);
+    CPointArray point;
+    for (; !rs.atEnd(); rs.next()) {
+        point = CPointArray();
+        kvdb::vReadPointRow(rs, index, point, m_dDbVersion);
+        visit(point);
+    }
+}
+
+std::vector<int> CJobDatabase::DataBase_Base_Numbers() {
+    std::vector<int> numbers;
+    CppSQLite3ResultSet rs = g_JobDb.executeQuery("select Db_Base_BaseNum from Table_GpsPtArray_Base");
+    for (; !rs.atEnd(); rs.next()) numbers.push_back(rs.intField(0, 0));
+    return numbers;
+}
+
+void CJobDatabase::DataBase_Check_Rows() { vCheckOrphansInDatabase(); }

@@ -116,11 +116,13 @@ bool bInTransaction(const wchar_t* logFormat, Body body) {
 
 }  // namespace
 
-double kvdb::dReadDbVersion() {
+std::string kvdb::strReadDbVersionText() {
     CppSQLite3ResultSet rs = g_JobDb.executeQuery("select Db_Vsr_Num from Table_Db_Version");
-    if (rs.atEnd()) return 0.0;
-    return std::atof(rs.stringField(0, ""));
+    if (rs.atEnd()) return "";
+    return rs.stringField(0, "");
 }
+
+double kvdb::dReadDbVersion() { return std::atof(strReadDbVersionText().c_str()); }
 
 CString CJobDatabase::strDataBasePath(const CString& jobPath) {
     const int slash = std::max(jobPath.ReverseFind(L'\\'), jobPath.ReverseFind(L'/'));
@@ -133,10 +135,42 @@ CString CJobDatabase::strDataBasePath(const CString& jobPath) {
     return folder + name + L".db";
 }
 
+bool CJobDatabase::m_bOpenReadOnly = false;
+
+bool CJobDatabase::DataBase_SetOpenReadOnly(bool readOnly) {
+    const bool old = m_bOpenReadOnly;
+    m_bOpenReadOnly = readOnly;
+    return old;
+}
+
+// Indexes beside the tables for the statements that run per point: the
+// removal of a point asks whether its group has rows, a listing reads the
+// rows of one group in row order (the index keeps them so), the stake
+// replacement finds the rows of one name. Programs
+// that do not know them ignore them, and the tables' own statements stay as
+// they are; dropping a table drops its index with it.
+const char* const kIndexes[] = {
+    "create index if not exists Index_GpsPt_BaseNum on Table_GpsPtArray_Point_Array (Db_GpsPt_BaseNum)",
+    "create index if not exists Index_Stk_strName on Table_StakePoints (Db_Stk_strName)",
+};
+
+void CJobDatabase::vCreateIndexes() {
+    if (!g_JobDb.hasTable(kTable_GpsPtArray_Point_Array) || !g_JobDb.hasTable(kTable_StakePoints)) return;
+    for (const char* sql : kIndexes) g_JobDb.executeUpdate(sql);
+}
+
 bool CJobDatabase::DataBase_Open(const CString& jobPath) {
     const std::string path = strDataBasePath(jobPath).ToUtf8();
     g_JobDb.close();
-    g_JobDb.open(path.c_str());
+    g_JobDb.open(path.c_str(), m_bOpenReadOnly);
+    if (!m_bOpenReadOnly) {
+        // A database of an older program gets the indexes the first time it
+        // is opened for writing; without them everything still works, slower.
+        try {
+            vCreateIndexes();
+        } catch (CppSQLite3Exception&) {
+        }
+    }
     return true;
 }
 
@@ -181,6 +215,7 @@ bool CJobDatabase::DataBase_Creat_Tables() {
         DataBase_Creat_Point_Recycle();
         DataBase_Creat_NewDatum();
         DataBase_Creat_CurDatum();
+        vCreateIndexes();
     });
 }
 
@@ -193,19 +228,21 @@ bool CJobDatabase::DataBase_Drop_Tables() {
     });
 }
 
-bool CJobDatabase::DataBase_Clear() {
-    return bInTransaction(L"DataBase_Clear : %s", [] {
-        for (const char* table : {kTable_StakePoints, kTable_GpsPtArray_Base, kTable_GpsPtArray_Point_Array,
-                                  kTable_Db_Version, kTable_Datum_Cur, kTable_Datum_New, kTable_Point_Recycle}) {
-            g_JobDb.executeUpdate((std::string("delete from  ") + table).c_str());
-        }
-    });
+void CJobDatabase::vDeleteAllRows() {
+    for (const char* table : {kTable_StakePoints, kTable_GpsPtArray_Base, kTable_GpsPtArray_Point_Array,
+                              kTable_Db_Version, kTable_Datum_Cur, kTable_Datum_New, kTable_Point_Recycle}) {
+        g_JobDb.executeUpdate((std::string("delete from  ") + table).c_str());
+    }
 }
+
+bool CJobDatabase::DataBase_Clear() { return bInTransaction(L"DataBase_Clear : %s", [] { vDeleteAllRows(); }); }
 
 bool CJobDatabase::DataBase_Import_Version() {
     m_dDbVersion = 0.0;
     m_dDbVersion = kvdb::dReadDbVersion();
     const double v = m_dDbVersion;
+    // A database of the current version needs no statement: opening it
+    // writes nothing, so a job on read-only media or opened read-only reads.
     for (const Upgrade& u : kUpgrades) {
         if (v < u.below) g_JobDb.executeUpdate((std::string("alter table ") + u.table + u.clause).c_str());
     }

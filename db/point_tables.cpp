@@ -128,10 +128,28 @@ bool CPointTables::Db_ComShiftPar(int index, const CRefPt& ref) {
 
 bool CPointTables::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
     if (groupIndex < 0 || point == nullptr) return false;
+    int n = 0;
+    try {
+        n = nScalar("select count(1) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ?", {strNum(groupIndex + 1)});
+    } catch (CppSQLite3Exception& e) {
+        return bFail(L"Db_RemoveOnePoint : %s", e);
+    }
+    return Db_RemoveOnePoint(groupIndex, point, n);
+}
+
+// The group's row count comes from the caller (the point library knows how
+// many records the group holds, one row each): counting the rows of a group
+// costs time in proportion to its size, which made clearing points from a
+// large job take minutes. Whether the group has any row at all is asked of
+// the index.
+bool CPointTables::Db_RemoveOnePoint(int groupIndex, CPointArray* point, int rowsInGroup) {
+    if (groupIndex < 0 || point == nullptr) return false;
     try {
         const std::string base = strNum(groupIndex + 1);
-        const int n = nScalar("select count(1) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ?", {base});
-        if (n <= 0) return false;
+        const int n = rowsInGroup;
+        if (n <= 0 ||
+            nScalar("select exists (select 1 from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ?)", {base}) == 0)
+            return false;
         OwnTransaction txn;
         // The record's own row goes. Deleting by name would also take the other
         // records of that name in the group (stored with the always flag), which

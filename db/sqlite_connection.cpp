@@ -15,8 +15,8 @@ CppSQLite3Connection::CppSQLite3Connection() : m_pDB(nullptr), m_nBusyTimeoutMs(
 
 CppSQLite3Connection::~CppSQLite3Connection() { close(); }
 
-void CppSQLite3Connection::open(const char* file) {
-    const int rc = sqlite3_open(file, &m_pDB);
+void CppSQLite3Connection::open(const char* file, bool readOnly) {
+    const int rc = readOnly ? sqlite3_open_v2(file, &m_pDB, SQLITE_OPEN_READONLY, nullptr) : sqlite3_open(file, &m_pDB);
     if (rc != SQLITE_OK) {
         // The failed handle is of no further use; the message is taken first.
         CppSQLite3Exception failure(rc, m_pDB ? sqlite3_errmsg(m_pDB) : sqlite3_errstr(rc));

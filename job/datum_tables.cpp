@@ -337,4 +337,11 @@ bool CRTKDoc::DataBase_Import_Datum_New_Table() { return DataBase_Import_Datum_C
 
 bool CRTKDoc::bDbRecordDatums() { return DataBase_Record_CurDatum() && DataBase_Record_NewDatum(); }
 
-bool CRTKDoc::bDbImportDatums() { return DataBase_Import_Datum_Cur_Table() && DataBase_Import_Datum_CurNewDatum(); }
+bool CRTKDoc::bDbImportDatums() {
+    // A job of this archive version keeps its coordinate system only in the
+    // database: without the row every grid coordinate would come from a
+    // made-up default system, so the database is refused instead.
+    if (g_JobDb.queryScalar((std::string("select count(*) from ") + kTable_Datum_New).c_str()) == 0)
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, "the job's coordinate system is missing (Table_Datum_New has no row)");
+    return DataBase_Import_Datum_Cur_Table() && DataBase_Import_Datum_CurNewDatum();
+}

@@ -1,7 +1,11 @@
 // The job document: lifecycle, naming and the coordinate-system conventions.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
 
 #include "base/kvbase.h"
+#include "db/db_text.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"
@@ -120,6 +124,32 @@ void CRTKDoc::vInitialDoc() {
     m_nUnused2 = 1;
 }
 
+namespace {
+
+// A save writes ".NAME.rpb.XXXXXX" beside the archive and renames it over
+// the archive; a save that was killed leaves that file behind. Such files of
+// this archive that are more than a minute old (no save takes that long, so
+// none is still being written) are removed when the job is opened.
+void vRemoveStaleSaves(const CString& archivePath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path archive(kvNativePath(archivePath));
+    const std::string prefix = "." + archive.filename().string() + ".";
+    const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || fileEc) continue;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < std::chrono::minutes(1)) continue;
+        fs::remove(it->path(), fileEc);
+    }
+}
+
+}  // namespace
+
 BOOL CRTKDoc::OnOpenDocument(LPCTSTR pathName) {
     CString path(pathName);
     if (!DataBase_Open(path)) return FALSE;
@@ -129,11 +159,33 @@ BOOL CRTKDoc::OnOpenDocument(LPCTSTR pathName) {
         if (!probe.Open(path, CFile::modeRead)) return FALSE;
         if (probe.GetLength() == 0) return FALSE;
     }
+    m_strDbProblem.clear();
     if (!CDocument::OnOpenDocument(pathName)) return FALSE;
     SetPathName(pathName);
     if (m_nException) return FALSE;
     if (m_byTooOld) return FALSE;
+    if (m_nArchiveVersion < kArchiveVersion && !m_nDbError) bFinishUpgrade();
+    vRemoveStaleSaves(path);
     return TRUE;
+}
+
+// An archive of 3010 or 3011 has had its points moved into the new database;
+// the archive is now rewritten in the current version (replaced atomically),
+// so that the job is read the current way from now on. When it cannot be
+// rewritten, the new tables are removed again: the job stays as the older
+// program left it, and the database error flag says why.
+bool CRTKDoc::bFinishUpgrade() {
+    const int oldVersion = m_nArchiveVersion;
+    if (vSaveDocument()) {
+        m_dDbVersion = kvdb::dReadDbVersion();
+        return true;
+    }
+    m_nArchiveVersion = oldVersion;
+    DataBase_Drop_Tables();
+    m_strDbProblem = "the archive of version " + std::to_string(oldVersion) +
+                     " cannot be rewritten in the current version (" + GetLastError().ToUtf8() + ")";
+    m_nDbError = 1;
+    return false;
 }
 
 void CRTKDoc::OnCloseDocument() { CDocument::OnCloseDocument(); }

@@ -61,6 +61,14 @@ void CRTKDoc::Serialize(CArchive& ar) {
         ar >> version;
         m_nArchiveVersion = version;
         if (version < kArchiveVersion && version >= kArchiveOldestVersion) {
+            // Tables beside an archive that still carries the points are the
+            // leftover of an upgrade that did not finish (the archive was not
+            // rewritten): the archive is the job, so they are made anew.
+            if (g_JobDb.hasTable(kTable_Db_Version) && !DataBase_Drop_Tables()) {
+                m_strDbProblem = "the tables of an unfinished upgrade cannot be removed";
+                m_nDbError = 1;
+                return;
+            }
             if (!DataBase_Creat_Tables()) {
                 m_nDbError = 1;
                 return;
@@ -132,6 +140,7 @@ void CRTKDoc::Serialize(CArchive& ar) {
                 imported = DataBase_Import_Tables();
             } catch (const CppSQLite3Exception& e) {
                 Logger::Log(1, L"DataBase_Import_Tables : %hs", e.errorMessage());
+                m_strDbProblem = e.errorMessage();
                 imported = false;
             }
             m_pGPSPoints->vRebuildIndex();
@@ -149,6 +158,7 @@ void CRTKDoc::Serialize(CArchive& ar) {
         m_nException = 1;
     } catch (const CppSQLite3Exception& e) {
         Logger::Log(1, L"CRTKDoc::Serialize : %hs", e.errorMessage());
+        m_strDbProblem = e.errorMessage();
         m_nDbError = 1;
     } catch (const std::bad_alloc&) {
         m_nException = 1;

@@ -184,7 +184,10 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
 // ---- single rows of the job database ---------------------------------------
 
 bool CGPSPoints::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
-    return CPointTables::Db_RemoveOnePoint(groupIndex, point);
+    // Each record of the group has its row: the group's size is its row count.
+    const CGPSPointArray* group = groupIndex >= 0 && groupIndex < GetGroupCount() ? GetGroup(groupIndex) : nullptr;
+    if (!group) return CPointTables::Db_RemoveOnePoint(groupIndex, point);
+    return CPointTables::Db_RemoveOnePoint(groupIndex, point, static_cast<int>(group->GetSize()));
 }
 bool CGPSPoints::Db_bExistPoint(const CString& name) { return CPointTables::Db_bExistPoint(name); }
 int CGPSPoints::Db_GetBaseCount() { return CPointTables::Db_GetBaseCount(); }

@@ -67,6 +67,10 @@ public:
     // its extension is ".rpb" in any letter case, otherwise the path name
     // taken as a folder with the title and ".rpb" appended.
     CString strGetArchivePath() const;
+    // After an archive of 3010 or 3011 has been read into a new database:
+    // rewrites the archive in the current version, or removes the new tables
+    // again and sets the database error flag (see m_strDbProblem).
+    bool bFinishUpgrade();
 
     // ---- naming
     CString strGetNextPtName();

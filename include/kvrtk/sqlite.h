@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,10 @@ public:
     CppSQLite3Connection& operator=(const CppSQLite3Connection&) = delete;
 
     // `file` is a UTF-8 path. The caller closes a previous connection first.
-    void open(const char* file);
+    // Read-only: nothing can be written through the connection, and a file
+    // on read-only media or without write permission opens; a missing file
+    // is not created then.
+    void open(const char* file, bool readOnly = false);
     void close();
     bool isOpen() const { return m_pDB != nullptr; }
 
@@ -299,6 +303,9 @@ public:
     static CString strDataBasePath(const CString& jobPath);
 
     bool DataBase_Open(const CString& jobPath);
+    // Whether DataBase_Open opens read-only (for a program that only reads
+    // jobs); returns the setting it replaces. Off by default.
+    static bool DataBase_SetOpenReadOnly(bool readOnly);
     static bool DataBase_Close();
     static void DataBase_BeginTransaction();
     static void DataBase_CommitTransaction();
@@ -313,6 +320,11 @@ public:
     static void DataBase_Creat_CurDatum();
     static bool DataBase_Drop_Tables();
     static bool DataBase_Clear();
+    // Deletes the rows of every table inside the caller's transaction.
+    static void vDeleteAllRows();
+    // Creates the indexes of the per-point statements where they are missing
+    // (nothing when the tables are not there yet).
+    static void vCreateIndexes();
 
     bool DataBase_Import_Version();
     static bool DataBase_Record_Version();
@@ -342,8 +354,38 @@ public:
     bool DataBase_Import_StakePoints_Table();
     bool DataBase_Import_Point_Recycle();
 
+    // Whether DataBase_Import_Tables reads the point, stake and recycle rows
+    // (the default) or only the point groups, leaving the rows in the
+    // database for a program that counts or streams them (DataBase_Count_Rows,
+    // DataBase_Stream_*, after DataBase_Check_Rows); returns the setting it
+    // replaces.
+    static bool DataBase_SetImportRows(bool importRows);
+    struct DbRowCounts {
+        long long groups = 0;       // point groups (base rows)
+        long long shownPoints = 0;  // point rows with the show bit
+        long long stakePoints = 0;
+    };
+    static DbRowCounts DataBase_Count_Rows();
+    // For a program that uses rows left in the database: throws
+    // CppSQLite3Exception naming the damage when point rows belong to no
+    // point group (the check a loading import makes). One pass over an index.
+    static void DataBase_Check_Rows();
+    // Base numbers of the point groups in the order the import makes the groups.
+    static std::vector<int> DataBase_Base_Numbers();
+    // Reads the point rows of the group with the given base number in row
+    // order, one at a time, into one record handed to `visit`.
+    void DataBase_Stream_GroupPoints(int baseNumber, const std::function<void(CPointArray&)>& visit);
+    void DataBase_Stream_StakePoints(const std::function<void(CPointArray&)>& visit);
+
     // Version read from the file (0 until read).
     double m_dDbVersion = 0.0;
+    // What was wrong with the database when the last import failed, in words
+    // that name the table and the value ("" after a good import).
+    std::string m_strDbProblem;
+
+private:
+    static bool m_bOpenReadOnly;
+    static bool m_bImportRows;
 
 protected:
     // The point library's groups (CGPSPointArray members), filled by the import.
@@ -372,6 +414,9 @@ public:
 
     // Point library (CGPSPoints)
     static bool Db_RemoveOnePoint(int groupIndex, CPointArray* point);
+    // The same with the group's row count known to the caller (its records,
+    // one row each), so that nothing in proportion to the group is counted.
+    static bool Db_RemoveOnePoint(int groupIndex, CPointArray* point, int rowsInGroup);
     static bool Db_bExistPoint(const CString& name);
     static int Db_GetPtsRecycle_BaseNum(int recycleIndex);
     static bool Db_RecyclePt_Delete(int recycleIndex);

@@ -70,6 +70,7 @@ TEST_F(JobDbTest, AFailedRecordRollsBackAndLogsOnce) {
         bool hookFails;
         const char* logged;
     };
+    ASSERT_TRUE(doc.DataBase_Record_FromFile(&doc.m_groups, &doc.m_stakes));
     const Case cases[] = {
         {"stake rows refused",
          "create trigger refuse before insert on Table_StakePoints begin select raise(abort, 'refused'); end", false,
@@ -85,9 +86,12 @@ TEST_F(JobDbTest, AFailedRecordRollsBackAndLogsOnce) {
         EXPECT_FALSE(doc.DataBase_Record_FromFile(&doc.m_groups, &doc.m_stakes));
         EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
         EXPECT_EQ(sqlite3_get_autocommit(g_JobDb.handle()), 1);
-        // The clearing went through before the record began; the record left nothing.
-        EXPECT_EQ(Sql("select count(*) from Table_GpsPtArray_Point_Array;\nselect count(*) from Table_Db_Version;\n"),
-                  "0\n0\n");
+        // The rows recorded before are all still there: the clearing belongs
+        // to the failed record's transaction (it used to be committed first,
+        // which left an empty database that no longer opened).
+        EXPECT_EQ(Sql("select count(*) from Table_GpsPtArray_Point_Array;\nselect count(*) from Table_Db_Version;\n"
+                      "select count(*) from Table_Datum_Cur;\n"),
+                  "1\n1\n1\n");
         const std::string added = LogText().substr(logBefore.size());
         EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1);
         EXPECT_NE(added.find(c.logged), std::string::npos) << added;

@@ -16,6 +16,20 @@ using kvtest::Shell;
 
 std::string ExpectedSchema() { return kvtest::ReadFileBytes(std::string(KVRTK_TEST_DATA) + "/db/schema_1_06.sql"); }
 
+// The schema without the indexes beside the tables (checked on their own
+// below): the tables' statements are those of every version of the format.
+std::string TablesOnly(const std::string& schema) {
+    std::string out, line;
+    for (size_t start = 0; start < schema.size();) {
+        size_t end = schema.find('\n', start);
+        if (end == std::string::npos) end = schema.size() - 1;
+        line = schema.substr(start, end - start + 1);
+        if (line.rfind("CREATE INDEX ", 0) != 0) out += line;
+        start = end + 1;
+    }
+    return out;
+}
+
 TEST(JobDbPath, SameFolderSameBaseNameDotDb) {
     struct Case {
         const wchar_t* job;
@@ -34,7 +48,7 @@ TEST(JobDbPath, SameFolderSameBaseNameDotDb) {
 }
 
 TEST_F(JobDbTest, CreatedSchemaIsTheDescribedOne) {
-    EXPECT_EQ(Sql(".schema\n"), ExpectedSchema());
+    EXPECT_EQ(TablesOnly(Sql(".schema\n")), ExpectedSchema());
     EXPECT_EQ(Sql("select Db_Vsr_Num, typeof(Db_Vsr_Num) from Table_Db_Version;\n"), "1.06|text\n");
 }
 
@@ -43,7 +57,7 @@ TEST_F(JobDbTest, CreatingTwiceFailsRollsBackAndLogs) {
     EXPECT_EQ(sqlite3_get_autocommit(g_JobDb.handle()), 1);
     EXPECT_NE(LogText().find(" DataBase_Creat_Tables : SQLITE_ERROR[1]: table Table_GpsPtArray_Base already exists\n"),
               std::string::npos);
-    EXPECT_EQ(Sql(".schema\n"), ExpectedSchema());
+    EXPECT_EQ(TablesOnly(Sql(".schema\n")), ExpectedSchema());
 }
 
 TEST_F(JobDbTest, DropAndClear) {
@@ -234,7 +248,7 @@ TEST_F(UpgradeTest, OlderDatabasesReceiveExactlyTheirUpgradeStatements) {
         BuildOld(c.version, c.row);
         ASSERT_TRUE(m_doc.DataBase_Import_Tables());
         EXPECT_DOUBLE_EQ(m_doc.m_dDbVersion, 1.06);
-        std::string schema = Sql(".schema Table%\n");
+        std::string schema = TablesOnly(Sql(".schema Table%\n"));
         const std::string expected = SchemaAfterUpgrade(c.version);
         EXPECT_EQ(schema, expected);
         EXPECT_EQ(Sql("select Db_Vsr_Num from Table_Db_Version;\n"), "1.06\n");
@@ -264,7 +278,7 @@ TEST_F(UpgradeTest, OlderDatabasesReceiveExactlyTheirUpgradeStatements) {
         // A second import finds nothing left to upgrade.
         m_doc.m_recycle.clear();
         ASSERT_TRUE(m_doc.DataBase_Import_Tables());
-        EXPECT_EQ(Sql(".schema Table%\n"), expected);
+        EXPECT_EQ(TablesOnly(Sql(".schema Table%\n")), expected);
         CJobDatabase::DataBase_Close();
         std::remove(DbPath().c_str());
         m_doc.m_recycle.clear();
@@ -280,3 +294,22 @@ TEST_F(UpgradeTest, AColumnAlreadyThereEndsTheImportWithTheException) {
 }
 
 }  // namespace
+
+// Removing and replacing a point find the rows of one group through an index
+// beside the tables; a database of an older program gets it when opened for
+// writing, and a read-only opening changes nothing.
+TEST_F(JobDbTest, IndexesOfThePerPointStatements) {
+    const std::string indexes = "select name from sqlite_master where type = 'index' and name like 'Index_%' order by name;\n";
+    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_Stk_strName\n");
+    EXPECT_NE(Sql("explain query plan select count(1) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = '1';\n")
+                  .find("Index_GpsPt_BaseNum"),
+              std::string::npos);
+    CJobDatabase::DataBase_Close();
+    Sql("drop index Index_GpsPt_BaseNum; drop index Index_Stk_strName;");
+    const bool old = CJobDatabase::DataBase_SetOpenReadOnly(true);
+    ASSERT_TRUE(m_doc.DataBase_Open(m_dir.file(L"job.rpb")));
+    CJobDatabase::DataBase_SetOpenReadOnly(old);
+    EXPECT_EQ(Sql(indexes), "");
+    ASSERT_TRUE(m_doc.DataBase_Open(m_dir.file(L"job.rpb")));
+    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_Stk_strName\n");
+}

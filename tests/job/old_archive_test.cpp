@@ -83,7 +83,9 @@ TEST_F(OldArchives, PointsAndStakesMoveIntoANewDatabase) {
         CRTKDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(target.file(L"old.rpb")));
         EXPECT_EQ(doc.m_nDbError, 0);
-        EXPECT_EQ(doc.m_nArchiveVersion, version);
+        // The archive has been rewritten in the current version.
+        EXPECT_EQ(doc.m_nArchiveVersion, kArchiveVersion);
+        EXPECT_DOUBLE_EQ(doc.m_dDbVersion, 1.06);
         EXPECT_EQ(doc.m_strDescription, CString(L"legacy job"));
         EXPECT_EQ(doc.m_pGPSPoints->GetGroupCount(), 2);
         EXPECT_TRUE(doc.m_pGPSPoints->bExistPoint(L"P5"));
@@ -151,5 +153,53 @@ TEST_F(OldArchives, MissingEmptyAndTruncatedArchivesFail) {
         CRTKDoc cutDoc;
         EXPECT_FALSE(cutDoc.OnOpenDocument(dir.file(L"cut.rpb")));
         CJobDatabase::DataBase_Close();
+    }
+}
+
+// Before, the first read moved the points but left the archive at 3011, and
+// every later read failed with "table already exists". Now the archive is
+// rewritten once the points are in the database; and an old archive beside
+// tables of an upgrade that did not finish (a kill before the rewrite) is
+// read again from the archive.
+TEST_F(OldArchives, UpgradedOnceAndReadAgainAfterAnUnfinishedUpgrade) {
+    kvtest::TempDir source, target;
+    {
+        auto doc = NewJob(source.file(L"old.rpb"));
+        ASSERT_TRUE(doc);
+        for (int i = 0; i < 3; ++i) {
+            CPointArray p = MeasuredPoint(L"P", 30.5 + i * 1e-4, 117.2, 40.0);
+            p.m_strName.Format(L"P%d", i);
+            ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(p, nullptr, FALSE));
+        }
+        WriteOldArchive(*doc, target.file(L"old.rpb"), 3011);
+        WriteOldArchive(*doc, target.file(L"copy.rpb"), 3011);
+    }
+    CJobDatabase::DataBase_Close();
+    const std::string archive = target.native("old.rpb");
+    const std::string oldBytes = kvtest::ReadFileBytes(target.native("copy.rpb"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CRTKDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(target.file(L"old.rpb")));
+            EXPECT_EQ(doc.m_nDbError, 0) << doc.m_strDbProblem;
+            EXPECT_EQ(doc.m_pGPSPoints->GetSize(FALSE), 3);
+        }
+        CJobDatabase::DataBase_Close();
+        const std::string bytes = kvtest::ReadFileBytes(archive);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xC4\x0B\0\0", 4));  // 3012
+        {
+            CRTKDoc again;
+            ASSERT_TRUE(again.OnOpenDocument(target.file(L"old.rpb")));
+            EXPECT_EQ(again.m_nDbError, 0) << again.m_strDbProblem;
+            EXPECT_EQ(again.m_nArchiveVersion, kArchiveVersion);
+            EXPECT_EQ(again.m_pGPSPoints->GetSize(FALSE), 3);
+        }
+        CJobDatabase::DataBase_Close();
+        EXPECT_EQ(RowCount(target.native("old.db"), "Table_GpsPtArray_Base"), 1);
+        // The archive of the older program comes back over the upgraded one,
+        // as if the rewrite had never happened.
+        kvtest::WriteFileBytes(archive, oldBytes);
     }
 }

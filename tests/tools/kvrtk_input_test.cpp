@@ -145,6 +145,13 @@ TEST(KvrtkInput, PrintedTextIsEscapedAndEchoesAreCut) {
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "A\\tB\\nC\tx\\\\y\t1.0000\t2.0000\t3.0000\n");
 
+    // A system name from the database with a line break stays on its line in info.
+    const std::string db = job.substr(0, job.size() - 4) + ".db";
+    kvtest::RunCommand("sqlite3 '" + db + "' \"update Table_Datum_New set Db_NewDatum_strName = 'two' || char(10) || 'lines'\"");
+    kvtest::KvrtkResult info = RunKvrtk(home, "info '" + job + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("coordinate system: two\\nlines ("), std::string::npos) << info.out;
+
     const std::string huge(1 << 20, 'z');
     kvtest::KvrtkResult bad = RunKvrtk(home, "convert '" + job + "'", "1 2 " + huge + "\n");
     EXPECT_EQ(bad.status, 1);

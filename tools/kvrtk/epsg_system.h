@@ -1,6 +1,13 @@
 // Builds a new-form coordinate system from a projected system of PROJ's
 // database: its projection method and parameters, its ellipsoid and, where
 // PROJ knows one, its 3- or 7-parameter transformation to WGS 84.
+//
+// Accuracy (tests/tools/epsg_cs2cs_test.cpp): 41 systems of every projection
+// method below, prime meridians other than Greenwich, 3-, 7-parameter and
+// null-shift datums, 200 points each over the area of use, agree with cs2cs
+// to 1 mm grid-wise and back on WGS 84 (beyond PROJ's own round-trip
+// misclosure); the reversed 7-parameter sets agree with PROJ's inverse to
+// 0.1 mm (tests/datum/test_helmert_reverse.cpp).
 #pragma once
 #include <string>
 

@@ -1,9 +1,18 @@
 #include "tools/kvrtk/job_access.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "kvrtk/job.h"
+#include "kvrtk/sqlite.h"
 
 namespace kvtool {
 
@@ -19,6 +28,78 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// How long a command waits for a database that another program holds locked.
+constexpr int kLockWaitMs = 3000;
+
+// A database without its archive that holds no point, stake point, recycled
+// point or point group is what a killed `new` leaves between its two
+// renames; anything else is somebody's data and is never replaced.
+bool isLeftoverOfNew(const std::string& database) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, kLockWaitMs);
+    bool empty = true;
+    for (const char* sql : {"select count(*) from Table_GpsPtArray_Point_Array", "select count(*) from Table_StakePoints",
+                            "select count(*) from Table_Point_Recycle", "select count(*) from Table_GpsPtArray_Base"}) {
+        sqlite3_stmt* stmt = nullptr;
+        const bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        // A new job has its first, empty point group row and nothing else.
+        const long long rows = ok ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        const bool baseTable = std::strstr(sql, "Base") != nullptr;
+        if (rows < 0 || rows > (baseTable ? 1 : 0)) empty = false;
+    }
+    sqlite3_close(db);
+    return empty;
+}
+
+// The archive version in the first four bytes (little-endian); 0 when the
+// file is shorter.
+int archiveVersionOf(const std::string& path) {
+    unsigned char b[4] = {0, 0, 0, 0};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    const size_t n = std::fread(b, 1, 4, f);
+    std::fclose(f);
+    if (n != 4) return 0;
+    return static_cast<int>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// A `new` that was killed before its database was complete leaves the
+// hidden ".NAME.db.new-XXXXXX"; those of this job that are more than a
+// minute old are removed by the next `new` of the same name.
+void removeStaleCreations(const std::string& database) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path db(database);
+    const std::string prefix = "." + db.filename().string() + ".new-";
+    const fs::path folder = db.has_parent_path() ? db.parent_path() : fs::path(".");
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code fileEc;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || now - written < std::chrono::minutes(1)) continue;
+        fs::remove(it->path(), fileEc);
+    }
+}
+
+// Versions that a later program of this line could write; anything else in
+// the first bytes means the file is not a job archive at all.
+constexpr int kNewestPlausibleVersion = 3999;
+
+std::string databaseFailure(const std::string& path, const JobFiles& files, const CppSQLite3Exception& e) {
+    if (e.errorCode() == SQLITE_BUSY || e.errorCode() == SQLITE_LOCKED)
+        return path + ": the job database " + files.database +
+               " is locked by another program; try again when that program has closed the job";
+    return path + ": the job database cannot be read (" + e.errorMessage() + ")";
+}
+
 }  // namespace
 
 JobFiles JobFilesOf(const std::string& archivePath) {
@@ -28,7 +109,9 @@ JobFiles JobFilesOf(const std::string& archivePath) {
     return f;
 }
 
-std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error) {
+void UseQuickLockTimeout() { g_JobDb.setBusyTimeout(kLockWaitMs); }
+
+std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, JobUse use) {
     JobFiles files = JobFilesOf(path);
     if (!exists(files.archive)) {
         error = path + ": no such job file";
@@ -42,14 +125,30 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error) {
         error = path + ": the job database " + files.database + " is missing";
         return nullptr;
     }
+    const int version = archiveVersionOf(files.archive);
+    if (version > kNewestPlausibleVersion || version < 0) {
+        error = path + ": not a job archive (it does not begin with an archive version)";
+        return nullptr;
+    }
+    UseQuickLockTimeout();
+    // A job that is only read opens its database read-only, so that it reads
+    // from read-only media and changes nothing; a job of an older version
+    // must be upgraded, which writes.
+    const bool readOnly = use != JobUse::Change && version >= kArchiveVersion;
+    const bool oldReadOnly = CJobDatabase::DataBase_SetOpenReadOnly(readOnly);
+    const bool oldRows = CJobDatabase::DataBase_SetImportRows(use != JobUse::ReadWithoutRows || version < kArchiveVersion);
     auto doc = std::make_unique<CRTKDoc>();
     BOOL opened = FALSE;
     try {
         opened = doc->OnOpenDocument(CString::FromUtf8(path));
     } catch (CppSQLite3Exception& e) {
-        error = path + ": the job database cannot be read (" + e.errorMessage() + ")";
+        CJobDatabase::DataBase_SetOpenReadOnly(oldReadOnly);
+        CJobDatabase::DataBase_SetImportRows(oldRows);
+        error = databaseFailure(path, files, e);
         return nullptr;
     }
+    CJobDatabase::DataBase_SetOpenReadOnly(oldReadOnly);
+    CJobDatabase::DataBase_SetImportRows(oldRows);
     if (!opened) {
         if (doc->m_byTooOld)
             error = path + ": archive version " + std::to_string(doc->m_nArchiveVersion) + " is older than 3010";
@@ -63,7 +162,13 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error) {
         return nullptr;
     }
     if (doc->m_nDbError) {
-        error = path + ": the job database " + files.database + " cannot be read";
+        const std::string& problem = doc->m_strDbProblem;
+        if (problem.find("SQLITE_BUSY") != std::string::npos || problem.find("database is locked") != std::string::npos)
+            error = path + ": the job database " + files.database +
+                    " is locked by another program; try again when that program has closed the job";
+        else
+            error = path + ": the job database " + files.database + " cannot be read" +
+                    (problem.empty() ? std::string() : ": " + problem);
         return nullptr;
     }
     return doc;
@@ -79,41 +184,65 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         error = path + ": already exists";
         return nullptr;
     }
-    if (exists(files.database)) {
+    if (exists(files.database) && !isLeftoverOfNew(files.database)) {
         error = path + ": a job database " + files.database + " already exists";
         return nullptr;
     }
-    auto cleanUp = [&] {
-        ::unlink(files.archive.c_str());
-        ::unlink(files.database.c_str());
-    };
+    UseQuickLockTimeout();
+    removeStaleCreations(files.database);
+    // The database is built under a temporary name and renamed into place
+    // once complete; the archive follows (itself written to a temporary file
+    // and renamed). A kill before the first rename leaves only a hidden
+    // temporary file; between the two renames, a database without an archive
+    // that holds nothing but the new job's system, which the next `new` of
+    // the same name replaces.
+    std::string temp = files.database;
+    const auto slash = temp.find_last_of('/');
+    temp.insert(slash == std::string::npos ? 0 : slash + 1, ".");
+    temp += ".new-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    ::close(fd);
     auto doc = std::make_unique<CRTKDoc>();
+    auto fail = [&](const std::string& why) {
+        doc.reset();
+        CJobDatabase::DataBase_Close();
+        ::unlink(temp.c_str());
+        error = why;
+        return nullptr;
+    };
     try {
-        if (!doc->DataBase_Open(CString::FromUtf8(path)) || !CJobDatabase::DataBase_Creat_Tables()) {
-            CJobDatabase::DataBase_Close();
-            cleanUp();
-            error = path + ": cannot create the job database " + files.database;
-            return nullptr;
-        }
+        CJobDatabase::DataBase_Close();
+        g_JobDb.open(temp.c_str());
+        if (!CJobDatabase::DataBase_Creat_Tables())
+            return fail(path + ": cannot create the job database " + files.database);
         doc->SetPathName(CString::FromUtf8(path));
         doc->vInitialDoc();
         doc->vSetCurNewDatum(system);
-        if (!doc->DataBase_Record_CurNewDatum() || !doc->DataBase_Record_CurDatum()) {
-            CJobDatabase::DataBase_Close();
-            cleanUp();
-            error = path + ": cannot write the coordinate system into the job database";
-            return nullptr;
-        }
+        if (!doc->DataBase_Record_CurNewDatum() || !doc->DataBase_Record_CurDatum())
+            return fail(path + ": cannot write the coordinate system into the job database");
     } catch (CppSQLite3Exception& e) {
-        CJobDatabase::DataBase_Close();
-        cleanUp();
-        error = path + ": cannot create the job database (" + e.errorMessage() + ")";
+        return fail(path + ": cannot create the job database (" + e.errorMessage() + ")");
+    }
+    CJobDatabase::DataBase_Close();
+    if (exists(files.database) && (!isLeftoverOfNew(files.database) || ::unlink(files.database.c_str()) != 0))
+        return fail(path + ": a job database " + files.database + " already exists");
+    if (::rename(temp.c_str(), files.database.c_str()) != 0)
+        return fail(path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")");
+    try {
+        doc->DataBase_Open(CString::FromUtf8(path));
+    } catch (CppSQLite3Exception& e) {
+        ::unlink(files.database.c_str());
+        error = path + ": cannot open the new job database (" + e.errorMessage() + ")";
         return nullptr;
     }
     if (!SaveJob(*doc, error)) {
         doc.reset();
         CJobDatabase::DataBase_Close();
-        cleanUp();
+        ::unlink(files.database.c_str());
         return nullptr;
     }
     return doc;

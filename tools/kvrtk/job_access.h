@@ -17,13 +17,30 @@ struct JobFiles {
 
 JobFiles JobFilesOf(const std::string& archivePath);
 
+// What a command does with a job it opens.
+enum class JobUse {
+    Change,  // the command writes the job
+    Read,    // the command only reads: the database is opened read-only
+    ReadWithoutRows,  // as Read, and the point, stake and recycle rows stay in
+                      // the database (the point groups and everything else load)
+};
+
 // Opens an existing job. Refuses (with the reason in error) a missing archive,
 // a missing database, a file that is not a job archive, an archive of another
-// version, and a database that cannot be read.
-std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error);
+// version, a database that cannot be read (naming what is wrong with it) and
+// a database that another program keeps locked for more than a few seconds.
+// An archive of 3010 or 3011 is upgraded (see CRTKDoc::bFinishUpgrade), which
+// writes even when the use is Read.
+std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, JobUse use = JobUse::Change);
+
+// Makes the job database wait only a few seconds for a lock held by another
+// program (the library's own default is a minute).
+void UseQuickLockTimeout();
 
 // Creates a new job with the given current coordinate system. Refuses to
-// overwrite an existing archive or database; on failure nothing is left behind.
+// overwrite an existing archive or database (but replaces the database that
+// a killed creation of the same job left without its archive); on failure
+// or a kill nothing, or the complete job, is left behind.
 std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& system, std::string& error);
 
 // Writes the archive; the database is already up to date.

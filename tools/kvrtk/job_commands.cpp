@@ -11,6 +11,7 @@
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
+#include "kvrtk/sqlite.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/epsg_system.h"
@@ -89,8 +90,8 @@ std::string systemSummary(CRTKDoc& doc) {
     CDatumNew* s = doc.m_pCurDatumNew;
     if (!s) return "(none)";
     std::ostringstream out;
-    out << s->strName.ToUtf8() << " (" << CString(CDatumBase::strGetTypeName(s->DatumType)).ToUtf8() << ", "
-        << s->strElipName.ToUtf8() << ", ";
+    out << EscapeField(s->strName.ToUtf8()) << " (" << CString(CDatumBase::strGetTypeName(s->DatumType)).ToUtf8() << ", "
+        << EscapeField(s->strElipName.ToUtf8()) << ", ";
     switch (s->uSevenPar) {
         case 0: out << "no datum transformation"; break;
         case 1: out << "3-parameter transformation"; break;
@@ -203,19 +204,27 @@ int RunNew(const Args& args) {
 int RunInfo(const Args& args) {
     if (args.size() != 1) return Usage(CommandNamed("info"));
     std::string error;
-    auto doc = OpenJob(args[0], error);
+    // The counts come from the database; the points themselves stay there.
+    auto doc = OpenJob(args[0], error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
+    CJobDatabase::DbRowCounts counts;
+    try {
+        CJobDatabase::DataBase_Check_Rows();
+        counts = CJobDatabase::DataBase_Count_Rows();
+    } catch (CppSQLite3Exception& e) {
+        return Fail(args[0] + ": the job database " + JobFilesOf(args[0]).database + " cannot be read: " + e.errorMessage());
+    }
     std::printf("job: %s\n", args[0].c_str());
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
     std::printf("database version: %.2f\n", doc->m_dDbVersion);
     std::printf("coordinate system: %s\n", systemSummary(*doc).c_str());
-    std::printf("point groups: %d\n", static_cast<int>(doc->m_pGPSPoints->GetGroupCount()));
-    std::printf("points: %d\n", doc->m_pGPSPoints->GetSize(FALSE));
-    std::printf("stake points: %d\n", doc->m_pStakePoints->GetSize());
+    std::printf("point groups: %lld\n", counts.groups);
+    std::printf("points: %lld\n", counts.shownPoints);
+    std::printf("stake points: %lld\n", counts.stakePoints);
     std::printf("lines: %d\n", static_cast<int>(doc->m_pLines->GetSize()));
     std::printf("calibration pairs: %d\n", doc->m_pPointCheck->nGetPairCount());
-    if (!doc->m_strDescription.IsEmpty()) std::printf("description: %s\n", doc->m_strDescription.ToUtf8().c_str());
-    if (!doc->m_strOperator.IsEmpty()) std::printf("operator: %s\n", doc->m_strOperator.ToUtf8().c_str());
+    if (!doc->m_strDescription.IsEmpty()) std::printf("description: %s\n", EscapeField(doc->m_strDescription.ToUtf8()).c_str());
+    if (!doc->m_strOperator.IsEmpty()) std::printf("operator: %s\n", EscapeField(doc->m_strOperator.ToUtf8()).c_str());
     return 0;
 }
 
@@ -247,6 +256,16 @@ int RunAddPoint(const Args& args) {
     CGPSPoint position;
     position.XYHSet(XYH(x, y, h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
+    // The point and the archive change together: the database keeps the
+    // point in an open transaction until the archive has been replaced, and
+    // a failure of either leaves the job as it was.
+    CJobDatabase::m_bTransaction = 0;
+    CJobDatabase::DataBase_BeginTransaction();
+    auto undo = [&](const std::string& why) {
+        CJobDatabase::DataBase_RollbackTransaction();  // harmless when the edit already rolled back
+        CJobDatabase::m_bTransaction = 1;
+        return Fail(why);
+    };
     BOOL ok;
     if (stake) {
         ok = doc->m_pStakePoints->bAddOneStakePt(&point) || doc->m_pStakePoints->pGetStakePt(point.m_strName);
@@ -254,8 +273,11 @@ int RunAddPoint(const Args& args) {
         ok = doc->m_pGPSPoints->bAddOnePt(point, nullptr, FALSE);
         if (ok) doc->m_strLastPtName = point.m_strName;
     }
-    if (!ok) return Fail(pos[0] + ": the job database refused the point");
-    if (!SaveJob(*doc, error)) return Fail(error);
+    if (!ok) return undo(pos[0] + ": the job database refused the point");
+    if (!SaveJob(*doc, error)) return undo(error);
+    const int committed = g_JobDb.commit();
+    CJobDatabase::m_bTransaction = 1;
+    if (committed != 0) return Fail(pos[0] + ": the job database did not keep the point");
     std::printf("%s %s\n", stake ? "stake point" : "point", pos[1].c_str());
     return 0;
 }
@@ -265,7 +287,9 @@ int RunList(const Args& args) {
     bool wgs84 = false;
     if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(CommandNamed("list"));
     std::string error;
-    auto doc = OpenJob(path, error);
+    // The rows are read one at a time from the database, group by group as
+    // the point library holds them, so a job of any size lists in little memory.
+    auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
     bool failed = false;
     auto row = [&](const CPointArray& p, const char* suffix) {
@@ -275,21 +299,21 @@ int RunList(const Args& args) {
         failed = true;
     };
     CGPSPoints& points = *doc->m_pGPSPoints;
-    for (INT_PTR g = 0; g < points.GetGroupCount(); ++g) {
-        CGPSPointArray* group = points.GetGroup(g);
-        XYH previous;
-        group->m_RefPt.bComShiftPar(&previous);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
-            CPointArray* p = group->GetAt(i);
-            if (!p || !p->bShowPoint()) continue;
-            row(*p, "");
+    try {
+        CJobDatabase::DataBase_Check_Rows();
+        const std::vector<int> bases = CJobDatabase::DataBase_Base_Numbers();
+        for (INT_PTR g = 0; g < points.GetGroupCount() && g < static_cast<INT_PTR>(bases.size()); ++g) {
+            CGPSPointArray* group = points.GetGroup(g);
+            XYH previous;
+            group->m_RefPt.bComShiftPar(&previous);
+            doc->DataBase_Stream_GroupPoints(bases[static_cast<size_t>(g)], [&](CPointArray& p) {
+                if (p.bShowPoint()) row(p, "");
+            });
+            SetShiftPar(previous);
         }
-        SetShiftPar(previous);
-    }
-    for (int i = 0; i < doc->m_pStakePoints->GetSize(); ++i) {
-        CPointArray* p = doc->m_pStakePoints->pGetStakePt(i);
-        if (!p) continue;
-        row(*p, "\tstake");
+        doc->DataBase_Stream_StakePoints([&](CPointArray& p) { row(p, "\tstake"); });
+    } catch (CppSQLite3Exception& e) {
+        return Fail(path + ": the job database " + JobFilesOf(path).database + " cannot be read: " + e.errorMessage());
     }
     return failed ? 1 : 0;
 }
@@ -299,7 +323,7 @@ int RunConvert(const Args& args) {
     bool inverse = false;
     if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(CommandNamed("convert"));
     std::string error;
-    auto doc = OpenJob(path, error);
+    auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);  // only the coordinate system is needed
     if (!doc) return Fail(error);
     std::string line;
     long lineNo = 0;
