@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,23 +19,28 @@
 #include "tools/kvrtk/demo_steps.h"
 #include "tools/kvrtk/job_access.h"
 
-#ifndef KVRTK_SOURCE_DIR
-#define KVRTK_SOURCE_DIR "."
-#endif
-
 namespace kvtool {
 
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-// The demo data: next to the program when installed, else in the source tree.
+// The demo data: KVRTK_DEMO_DATA when set, else found from the program's own
+// folder: "demo/" beside it (the build tree, or a copied program folder), then
+// "../share/kvrtk/demo/" (an installation).
 std::string demoFolder() {
     if (const char* env = std::getenv("KVRTK_DEMO_DATA"); env && *env) return env;
-    std::string beside = kvNativePath(kvGetProgramFolder()) + "demo";
+    std::vector<std::string> candidates{kvNativePath(kvGetProgramFolder()) + "demo"};
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        candidates.push_back((exe.parent_path() / "demo").string());
+        candidates.push_back((exe.parent_path().parent_path() / "share" / "kvrtk" / "demo").string());
+    }
     struct stat st;
-    if (::stat((beside + "/site.txt").c_str(), &st) == 0) return beside;
-    return std::string(KVRTK_SOURCE_DIR) + "/tools/kvrtk/demo";
+    for (const std::string& folder : candidates)
+        if (::stat((folder + "/site.txt").c_str(), &st) == 0) return folder;
+    return candidates.back();
 }
 
 bool readSystem(const std::string& file, CDatumNew& system, std::string& error) {
