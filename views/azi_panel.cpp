@@ -88,9 +88,10 @@ void CAziPanel::PaintMarks() {
 }
 
 void CAziPanel::PaintMarksText() {
-    // Numbers every 30°, just inside the marks' ends, upright towards the rim.
+    // Numbers every 30° just beyond the marks' ends, between the letter ring
+    // and the dial's rim, upright towards the rim.
     const int height = m_nRadius * 15 / 100;
-    const double at = m_nRadius * 85 / 100 - height * 0.6;
+    const double at = m_nRadius * 85 / 100 + height * 0.35;
     for (int i = 0; i < 18; i += 3) {
         for (int deg : {i * 10, i * 10 + 180}) {
             const double a = deg * kPi / 180.0;
