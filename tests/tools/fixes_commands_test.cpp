@@ -153,3 +153,20 @@ TEST_F(FixCommands, Help) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixDemo, DemoRecordsTheRoverTrackAndDrawsItsChart) {
+    kvtest::TempDir home;
+    const std::string dir = home.native("demo");
+    Result r = RunTool(home, "demo '" + dir + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("rover track: " + dir + "/rover.trk ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("position chart: " + dir + "/position_chart.png (180 fixes"), std::string::npos) << r.out;
+    EXPECT_EQ(kvtest::ReadFileBytes(dir + "/position_chart.png").substr(1, 3), "PNG");
+    Result read = RunTool(home, "track '" + dir + "/kowloon.rpb' --read '" + dir + "/rover.trk'");
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_GT(NumberAfter(read.out, "points: "), 50);
+}
+
+}  // namespace
