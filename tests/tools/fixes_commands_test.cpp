@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
 #include "common/temp_dir.h"
 
@@ -167,6 +168,43 @@ TEST(FixDemo, DemoRecordsTheRoverTrackAndDrawsItsChart) {
     Result read = RunTool(home, "track '" + dir + "/kowloon.rpb' --read '" + dir + "/rover.trk'");
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_GT(NumberAfter(read.out, "points: "), 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FixDemo, TrackFromGpsfakeThroughGpsd) {
+    if (!kvtest::HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
+    kvtest::TempDir home;
+    const std::string job = "'" + home.native("site.rpb") + "'";
+    ASSERT_EQ(RunTool(home, "new " + job + " --epsg 2326").status, 0);
+    // A long lead-in: gpsfake starts feeding with the first client, the probe below.
+    const kvtest::NmeaLog log = kvtest::MakeSurveyLog(22.3193, 114.1694, 52.31, 100, -600);
+    kvtest::WriteFileBytes(home.native("rover.nmea"), log.text);
+    const int port = kvtest::FreePort();
+    kvtest::GpsFake fake(home.native("rover.nmea"), port, home.native("gpsfake.out"));
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!up) ::usleep(100000);
+    }
+    ASSERT_TRUE(up) << kvtest::ReadFileBytes(home.native("gpsfake.out"));
+    Result r = RunTool(home, "track " + job + " --gpsd 127.0.0.1:" + std::to_string(port) + " '" +
+                                 home.native("gpsd.trk") + "' --timeout 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(NumberAfter(r.out, "points: "), 10) << r.out;
+    Result read = RunTool(home, "track " + job + " --read '" + home.native("gpsd.trk") + "'");
+    double x = 0, y = 0, h = 0;
+    ASSERT_EQ(std::sscanf(read.out.c_str(), "%lf %lf %lf", &x, &y, &h), 3) << read.out;
+    EXPECT_NEAR(x, 819900, 1500);
+    EXPECT_NEAR(y, 835500, 1500);
 }
 
 }  // namespace
