@@ -50,11 +50,17 @@ public:
             ::_exit(127);
         }
     }
+    // Ends gpsfake and its gpsd: politely first, and for good when gpsfake
+    // is still there after two seconds (it does not always leave on SIGTERM).
     ~GpsFake() {
-        if (m_pid > 0) {
-            ::kill(-m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
+        if (m_pid <= 0) return;
+        ::kill(-m_pid, SIGTERM);
+        for (int i = 0; i < 40; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) return;
+            ::usleep(50000);
         }
+        ::kill(-m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
     }
 
 private:
