@@ -1,6 +1,7 @@
 // NMEA sentence framing, epoch assembly and the file, pipe and serial source.
 #include "comm/nmea_reader.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -150,31 +151,70 @@ FixRead CNmeaReader::Next(KvGpsFix& fix, int timeoutMs) {
     }
 }
 
+namespace {
+
+// Byte classes of the framing scan.
+enum : unsigned char { kText = 0, kFrame = 1, kBadByte = 2 };
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = (c < 0x20 || c > 0x7E) ? kBadByte : kText;
+    for (int c : {'$', '!', '\r', '\n'}) t[static_cast<std::size_t>(c)] = kFrame;
+    return t;
+}();
+
+}  // namespace
+
 void CNmeaReader::vFeed(const char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
+    std::size_t i = 0;
+    while (i < size) {
+        if (m_inSentence && !m_overlong) {
+            // The body of a sentence up to the next framing character, in one
+            // piece; its checksum and its characters are checked on the way.
+            // Locals: the bytes may alias the members, which would otherwise
+            // be stored on every byte.
+            std::size_t j = i;
+            bool bad = m_badByte, star = m_starSeen;
+            unsigned char sum = m_sum;
+            for (; j < size; ++j) {
+                const unsigned char c = static_cast<unsigned char>(data[j]);
+                const unsigned char k = kByteClass[c];
+                if (k == kFrame) break;
+                bad |= k == kBadByte;
+                if (!star) {
+                    if (c == '*') star = true;
+                    else sum ^= c;
+                }
+            }
+            m_badByte = bad;
+            m_starSeen = star;
+            m_sum = sum;
+            const std::size_t room = kMaxSentence - m_line.size();
+            if (j - i > room) {
+                ++m_counts.uOverlong;
+                m_overlong = true;
+                i += room;
+                continue;
+            }
+            m_line.append(data + i, j - i);
+            i = j;
+            if (i == size) break;
+        }
+        const char c = data[i++];
         if (c == '$' || c == '!') {
             // A new start while a sentence is open: the open one was cut short.
             if (m_inSentence && !m_overlong) ++m_counts.uBadField;
             m_line.assign(1, c);
             m_inSentence = true;
             m_overlong = false;
-            continue;
-        }
-        if (!m_inSentence) continue;  // noise between sentences
-        if (c == '\r' || c == '\n') {
-            if (!m_overlong) vSentence(m_line);
+            m_badByte = false;
+            m_starSeen = false;
+            m_sum = 0;
+        } else if (c == '\r' || c == '\n') {
+            if (m_inSentence && !m_overlong) vSentence(m_line);
             m_inSentence = false;
             m_overlong = false;
-            continue;
         }
-        if (m_overlong) continue;
-        if (m_line.size() >= kMaxSentence) {
-            ++m_counts.uOverlong;
-            m_overlong = true;
-            continue;
-        }
-        m_line.push_back(c);
+        // Anything else outside a sentence, or inside one that is too long, is passed over.
     }
 }
 
@@ -195,21 +235,18 @@ bool CNmeaReader::bPopFix(KvGpsFix& fix) {
 void CNmeaReader::vSentence(std::string_view line) {
     // line: "$" body ["*" hh], without the line end.
     std::string_view body = line.substr(1);
-    for (char c : body) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
-            ++m_counts.uBadField;
-            return;
-        }
+    // The framing scan has checked the characters and summed the text before "*".
+    if (m_badByte) {
+        ++m_counts.uBadField;
+        return;
     }
-    const std::size_t star = body.find('*');
-    if (star != std::string_view::npos) {
+    if (m_starSeen) {
+        const std::size_t star = body.find('*');
         const std::string_view sum = body.substr(star + 1);
         body = body.substr(0, star);
-        unsigned char x = 0;
-        for (char c : body) x ^= static_cast<unsigned char>(c);
         const int hi = sum.size() == 2 ? nHex(sum[0]) : -1;
         const int lo = sum.size() == 2 ? nHex(sum[1]) : -1;
-        if (hi < 0 || lo < 0 || x != static_cast<unsigned char>(hi * 16 + lo)) {
+        if (hi < 0 || lo < 0 || m_sum != static_cast<unsigned char>(hi * 16 + lo)) {
             ++m_counts.uBadChecksum;
             return;
         }

@@ -110,6 +110,9 @@ private:
     std::string m_line;
     bool m_inSentence = false;
     bool m_overlong = false;
+    bool m_badByte = false;      // a byte outside printable ASCII in the open sentence
+    bool m_starSeen = false;     // the open sentence has reached its "*"
+    unsigned char m_sum = 0;     // exclusive or of the open sentence's text before "*"
 
     // Epoch assembly
     KvGpsFix m_epoch;

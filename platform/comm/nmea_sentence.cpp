@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -16,28 +17,61 @@ constexpr double kKnot = 1852.0 / 3600.0;  // m/s
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 struct Fields {
-    std::array<std::string_view, kMaxFields> f{};
+    std::array<std::string_view, kMaxFields> f;  // only the first n are set
     std::size_t n = 0;
     std::string_view operator[](std::size_t i) const { return i < n ? f[i] : std::string_view(); }
 };
 
 bool bSplit(std::string_view body, Fields& out) {
-    std::size_t start = 0;
-    for (;;) {
+    // One pass over the characters; a comma ends a field.
+    const char* p = body.data();
+    const char* end = p + body.size();
+    const char* start = p;
+    for (; p != end; ++p) {
+        if (*p != ',') continue;
         if (out.n == kMaxFields) return false;
-        const std::size_t comma = body.find(',', start);
-        if (comma == std::string_view::npos) {
-            out.f[out.n++] = body.substr(start);
-            return true;
-        }
-        out.f[out.n++] = body.substr(start, comma - start);
-        start = comma + 1;
+        out.f[out.n++] = std::string_view(start, static_cast<std::size_t>(p - start));
+        start = p + 1;
     }
+    if (out.n == kMaxFields) return false;
+    out.f[out.n++] = std::string_view(start, static_cast<std::size_t>(end - start));
+    return true;
 }
 
-// A decimal number written in full: optional sign, digits, optional fraction.
+// A decimal number written in full: optional sign, digits, optional
+// fraction, no exponent. Numbers of up to 15 digits (all that receivers send)
+// take the exact path: the digits as an integer divided by a power of ten,
+// both exact in a double, so the quotient is the correctly rounded value.
+// Longer ones go through from_chars.
 bool bNumber(std::string_view s, double& value) {
-    if (s.empty()) return false;
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, any = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (mantissa != 0 || c != '0') ++digits;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            if (point) ++decimals;
+            if (digits > 15 || decimals > 15) break;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (i == s.size()) {
+        if (!any) return false;
+        const double v = static_cast<double>(mantissa) / kPow10[decimals];
+        value = negative ? -v : v;
+        return true;
+    }
     const char* first = s.data();
     if (*first == '+') ++first;  // from_chars takes no plus sign
     const char* last = s.data() + s.size();
@@ -299,7 +333,6 @@ bool bAddress(std::string_view a) {
 }  // namespace
 
 NmeaKind DecodeNmeaSentence(std::string_view body, NmeaPart& part) {
-    part = NmeaPart();
     Fields f;
     if (!bSplit(body, f) || !bAddress(f[0])) return NmeaKind::kBroken;
     const std::string_view address = f[0];

@@ -15,4 +15,5 @@ struct NmeaPart {
 };
 
 // `body` is the text between "$" and "*" (or the line end): "GPGGA,...".
+// `part` must be freshly made: only what the sentence carries is written.
 NmeaKind DecodeNmeaSentence(std::string_view body, NmeaPart& part);

@@ -16,33 +16,12 @@
 #include <unistd.h>
 
 #include "comm/gpsd_source.h"
+#include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
 #include "comm/nmea_reader.h"
 #include "common/temp_dir.h"
 
 namespace {
-
-// A listening socket on 127.0.0.1 with a port chosen by the system.
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(fd); }
-};
-
-int FreePort() {
-    Listener l;
-    return l.port;
-}
 
 TEST(GpsdSource, AddressesSplitIntoHostAndPort) {
     struct Case {
@@ -73,7 +52,7 @@ TEST(GpsdSource, AddressesSplitIntoHostAndPort) {
 }
 
 TEST(GpsdSource, RefusedConnectionSaysWhere) {
-    const std::string port = std::to_string(FreePort());
+    const std::string port = std::to_string(kvtest::FreePort());
     CGpsdSource gpsd;
     EXPECT_FALSE(gpsd.bOpen("127.0.0.1", port));
     EXPECT_NE(gpsd.strError().find("127.0.0.1:" + port), std::string::npos) << gpsd.strError();
@@ -82,7 +61,7 @@ TEST(GpsdSource, RefusedConnectionSaysWhere) {
 }
 
 TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
-    Listener server;
+    kvtest::Listener server;
     ASSERT_EQ(::listen(server.fd, 1), 0);
     int peer = -1;
     std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
@@ -99,36 +78,8 @@ TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
     EXPECT_NE(gpsd.strError().find("closed"), std::string::npos) << gpsd.strError();
 }
 
-// gpsfake with its own gpsd, in a process group of its own so that both end together.
-class GpsFake {
-public:
-    GpsFake(const std::string& log, int port, const std::string& out) {
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setpgid(0, 0);
-            const std::string p = std::to_string(port);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(out.c_str(), "a", stderr);
-            ::execlp("gpsfake", "gpsfake", "-1", "-q", "-c", "0.002", "-P", p.c_str(), log.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~GpsFake() {
-        if (m_pid > 0) {
-            ::kill(-m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-bool HaveGpsfake() { return std::system("command -v gpsfake >/dev/null 2>&1 && command -v gpsd >/dev/null 2>&1") == 0; }
-
 TEST(GpsdSource, GpsfakeGivesTheFixesOfTheNmeaReader) {
-    if (!HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
+    if (!kvtest::HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
     kvtest::TempDir dir;
     // Thirty seconds of lead-in while gpsd identifies the receiver.
     const kvtest::NmeaLog log = kvtest::MakeSurveyLog(22.3193, 114.1694, 52.31, 320, -300);
@@ -140,8 +91,8 @@ TEST(GpsdSource, GpsfakeGivesTheFixesOfTheNmeaReader) {
     for (KvGpsFix f; reader.bPopFix(f);)
         expected[f.nWeek * 604800000LL + std::llround(f.dSecondsOfWeek * 1000)] = f;
 
-    const int port = FreePort();
-    GpsFake fake(dir.native("rover.nmea"), port, dir.native("gpsfake.out"));
+    const int port = kvtest::FreePort();
+    kvtest::GpsFake fake(dir.native("rover.nmea"), port, dir.native("gpsfake.out"));
     CGpsdSource gpsd;
     for (int attempt = 0; attempt < 100 && !gpsd.bOpen("127.0.0.1", std::to_string(port)); ++attempt) ::usleep(100000);
     ASSERT_TRUE(gpsd.strError().empty()) << gpsd.strError() << "\n" << kvtest::ReadFileBytes(dir.native("gpsfake.out"));

@@ -27,7 +27,7 @@ namespace kvtest {
 inline std::string NmeaLine(const std::string& body) {
     unsigned char x = 0;
     for (char c : body) x ^= static_cast<unsigned char>(c);
-    char sum[8];
+    char sum[16];
     std::snprintf(sum, sizeof sum, "*%02X\r\n", x);
     return "$" + body + sum;
 }
@@ -60,7 +60,7 @@ struct NmeaLog {
 };
 
 inline std::string NmeaTime(long long centis) {
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%02lld%02lld%02lld.%02lld", centis / 360000, centis / 6000 % 60,
                   centis / 100 % 60, centis % 100);
     return buf;
@@ -70,7 +70,7 @@ inline std::string NmeaAngle(double radians, bool latitude) {
     const double deg = std::fabs(radians) * 180.0 / std::numbers::pi;
     int whole = static_cast<int>(deg);
     double minutes = (deg - whole) * 60.0;
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, latitude ? "%02d%011.8f,%c" : "%03d%011.8f,%c", whole, minutes,
                   latitude ? (radians < 0 ? 'S' : 'N') : (radians < 0 ? 'W' : 'E'));
     return buf;

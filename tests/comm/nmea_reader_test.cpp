@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -158,6 +160,11 @@ TEST(NmeaReader, SingleSentencesAreCheckedField_by_field) {
          kField},
         {"number with letters", kvtest::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,5x5.4,M,46.9,M,,"),
          kField},
+        {"number of twenty digits",
+         kvtest::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,.9,12345678901234567890.5,M,-0.0,M,,"), kAccepted},
+        {"two decimal points", kvtest::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4.1,M,46.9,M,,"),
+         kField},
+        {"a sign alone", kvtest::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-,M,46.9,M,,"), kField},
         {"hour 24", kvtest::NmeaLine("GPGGA,243519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), kField},
         {"quality of two digits", kvtest::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,14,08,0.9,545.4,M,46.9,M,,"),
          kField},
@@ -342,6 +349,52 @@ TEST(NmeaSource, SerialDeviceThatVanishesIsAnError) {
     EXPECT_EQ(r, FixRead::kError);
     EXPECT_EQ(n, 3);  // what arrived is still delivered
     EXPECT_NE(reader.strError().find(name), std::string::npos) << reader.strError();
+}
+
+}  // namespace
+
+namespace {
+
+// python3-nmea2 reads the same log: every GGA it accepts with a position is
+// the position, height and quality of our fix of that time.
+TEST(NmeaReader, AgreesWithPynmea2OnTheSurveyLog) {
+    kvtest::TempDir dir;
+    const kvtest::NmeaLog log = kvtest::MakeSurveyLog(22.3193, 114.1694, 52.31, 400);
+    kvtest::WriteFileBytes(dir.native("rover.nmea"), log.text);
+    kvtest::WriteFileBytes(dir.native("oracle.py"),
+                           "import sys, pynmea2\n"
+                           "for line in open(sys.argv[1], encoding='ascii', errors='replace').read().splitlines():\n"
+                           "    i = line.rfind('$')\n"
+                           "    try:\n"
+                           "        m = pynmea2.parse(line[i:], check=True)\n"
+                           "    except Exception:\n"
+                           "        continue\n"
+                           "    if m.sentence_type == 'GGA' and m.latitude and m.gps_qual:\n"
+                           "        t = m.timestamp\n"
+                           "        tod = t.hour * 3600 + t.minute * 60 + t.second + t.microsecond / 1e6\n"
+                           "        print('%.2f %.12f %.12f %.4f %d' % (tod, m.latitude, m.longitude,\n"
+                           "              float(m.altitude) + float(m.geo_sep), int(m.gps_qual)))\n");
+    int status = -1;
+    const std::string out = kvtest::RunCommand(
+        "/usr/bin/python3 " + dir.native("oracle.py") + " " + dir.native("rover.nmea") + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    std::map<long long, KvGpsFix> ours;
+    for (const KvGpsFix& f : ParseText(log.text)) ours[std::llround(f.dUtcSecondsOfDay * 100)] = f;
+    std::istringstream lines(out);
+    double tod = 0, lat = 0, lon = 0, h = 0;
+    int q = 0, n = 0;
+    while (lines >> tod >> lat >> lon >> h >> q) {
+        const auto it = ours.find(std::llround(tod * 100));
+        ASSERT_NE(it, ours.end()) << tod;
+        const KvGpsFix& f = it->second;
+        EXPECT_NEAR(f.dLat, lat * kDeg, 1e-12) << tod;
+        EXPECT_NEAR(f.dLon, lon * kDeg, 1e-12) << tod;
+        EXPECT_NEAR(f.dHeight, h, 1e-9) << tod;
+        EXPECT_EQ(f.quality, q == 4 ? FixQuality::kRtkFixed : FixQuality::kRtkFloat) << tod;
+        ++n;
+    }
+    // Every epoch with a position but the one whose GGA has a bad checksum.
+    EXPECT_EQ(n, 400 - 20 - 20 - 1);
 }
 
 }  // namespace

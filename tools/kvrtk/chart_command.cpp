@@ -1,0 +1,98 @@
+// kvrtk chart: the position chart of receiver fixes around the first one.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kvrtk/job.h"
+#include "kvrtk/support/fix_point.h"
+#include "kvrtk/views/pos_chart.h"
+#include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/fix_input.h"
+#include "tools/kvrtk/job_access.h"
+
+namespace kvtool {
+
+namespace {
+
+int RunChart(const Args& given);
+
+const Command kChart{"chart",
+                     "kvrtk chart JOB.rpb (--nmea FILE | --gpsd [HOST[:PORT]]) OUT.png [--half-range METRES] "
+                     "[--fixes N] [--timeout S]",
+                     "Draws the position chart of the fixes (240 x 240 pixels): the first fix with a position\n"
+                     "is the centre, every fix a dot, the circles at the half range, half of it and a tenth.\n"
+                     "Without --half-range the smallest of 0.01, 0.02, 0.05, 0.1 ... 1000 m that holds every\n"
+                     "fix is taken. Prints the spread: count, mean and largest distance from the centre.",
+                     RunChart, 310};
+
+double NiceHalfRange(double largest) {
+    for (double decade = 0.01; decade <= 1000.0; decade *= 10.0)
+        for (double step : {1.0, 2.0, 5.0})
+            if (step * decade >= largest) return step * decade;
+    return 1000.0;
+}
+
+int RunChart(const Args& given) {
+    Args args = given;
+    double halfRange = 0.0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--half-range") continue;
+        if (i + 1 >= args.size()) return Usage(kChart);
+        char* end = nullptr;
+        errno = 0;
+        halfRange = std::strtod(args[i + 1].c_str(), &end);
+        if (errno != 0 || !end || *end != '\0' || !std::isfinite(halfRange) || halfRange <= 0 || halfRange > 1e7) {
+            std::fprintf(stderr, "kvrtk: --half-range needs a positive number of metres\n");
+            return Usage(kChart);
+        }
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    FixInput input;
+    std::string error;
+    if (!TakeFixInput(args, input, error)) {
+        std::fprintf(stderr, "kvrtk: %s\n", error.c_str());
+        return Usage(kChart);
+    }
+    if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-')
+        return Usage(kChart);
+    std::unique_ptr<CRTKDoc> doc = OpenJob(args[0], error);
+    if (!doc) return Fail(error);
+
+    std::vector<XYH> grid;
+    std::string summary;
+    const int status = ReadFixes(
+        input, [&](const KvGpsFix& fix) { if (fix.bHasPosition()) grid.push_back(XYHFromFix(fix)); }, error,
+        summary);
+    if (status != 0 && grid.empty()) return Fail(error);
+    if (grid.empty()) return Fail("no fix with a position to draw");
+
+    const XYH& centre = grid.front();
+    double sum = 0.0, largest = 0.0;
+    for (const XYH& p : grid) {
+        const double d = std::hypot(p.x - centre.x, p.y - centre.y);
+        sum += d;
+        largest = std::max(largest, d);
+    }
+    CWnd owner;
+    CPosChart chart;
+    chart.m_dHalfRange = halfRange > 0 ? halfRange : NiceHalfRange(largest);
+    chart.Create(&owner, CRect(0, 0, 240, 240));
+    chart.vDrawPoint(centre, TRUE);
+    for (std::size_t i = 1; i < grid.size(); ++i) chart.vDrawPoint(grid[i], FALSE);
+    if (!chart.SaveAsPng(args[1])) return Fail("cannot write " + args[1]);
+    std::printf("fixes: %zu\nmean distance: %.3f m\nlargest distance: %.3f m\nhalf range: %.3f m\n", grid.size(),
+                sum / static_cast<double>(grid.size()), largest, chart.m_dHalfRange);
+    if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
+    if (status != 0) return Fail(error + " (the chart of the fixes so far is saved)");
+    return 0;
+}
+
+const CommandRegistration reg(kChart);
+
+}  // namespace
+
+}  // namespace kvtool

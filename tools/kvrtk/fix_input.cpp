@@ -1,0 +1,142 @@
+// Fix-source options of the kvrtk commands.
+#include "tools/kvrtk/fix_input.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "comm/gpsd_source.h"
+#include "comm/nmea_reader.h"
+
+namespace kvtool {
+
+namespace {
+
+bool bEndsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+bool bLooksLikeAddress(const std::string& s) {
+    if (s.empty() || s[0] == '-') return false;
+    for (const char* ext : {".rpb", ".trk", ".png", ".RPB", ".TRK", ".PNG"})
+        if (bEndsWith(s, ext)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool TakeFixInput(Args& args, FixInput& input, std::string& error) {
+    Args rest;
+    bool haveSource = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == "--nmea") {
+            if (haveSource || !value(input.nmeaPath) || input.nmeaPath.empty()) {
+                error = "--nmea needs one file, and only one source may be given";
+                return false;
+            }
+            haveSource = true;
+        } else if (a == "--gpsd") {
+            if (haveSource) {
+                error = "only one source may be given";
+                return false;
+            }
+            haveSource = true;
+            input.gpsd = true;
+            // The address is optional: the next argument is one unless it is
+            // an option or one of the files the commands take.
+            if (i + 1 < args.size() && bLooksLikeAddress(args[i + 1])) input.gpsdAddress = args[++i];
+        } else if (a == "--fixes" || a == "--timeout") {
+            std::string text;
+            char* end = nullptr;
+            if (!value(text)) {
+                error = a + " needs a number";
+                return false;
+            }
+            errno = 0;
+            const double v = std::strtod(text.c_str(), &end);
+            if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v <= 0 ||
+                (a == "--fixes" && (v != std::floor(v) || v > 1e12))) {
+                error = a + " needs a positive number, not \"" + text + "\"";
+                return false;
+            }
+            if (a == "--fixes") input.maxFixes = static_cast<long>(v);
+            else input.timeoutSeconds = v;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (!haveSource) {
+        error = "a source is needed: --nmea FILE or --gpsd [HOST[:PORT]]";
+        return false;
+    }
+    args = rest;
+    return true;
+}
+
+int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>& each, std::string& error,
+              std::string& summary) {
+    std::unique_ptr<CFixSource> source;
+    CNmeaReader* nmea = nullptr;
+    if (input.gpsd) {
+        std::string host, port;
+        if (!CGpsdSource::bParseAddress(input.gpsdAddress, host, port)) {
+            error = "not a gpsd address: " + input.gpsdAddress;
+            return 1;
+        }
+        auto gpsd = std::make_unique<CGpsdSource>();
+        if (!gpsd->bOpen(host, port)) {
+            error = gpsd->strError();
+            return 1;
+        }
+        source = std::move(gpsd);
+    } else {
+        auto reader = std::make_unique<CNmeaReader>();
+        if (!reader->bOpen(input.nmeaPath)) {
+            error = reader->strError();
+            return 1;
+        }
+        nmea = reader.get();
+        source = std::move(reader);
+    }
+    using Clock = std::chrono::steady_clock;
+    auto lastFix = Clock::now();
+    long count = 0;
+    int status = 0;
+    KvGpsFix fix;
+    for (;;) {
+        if (input.maxFixes > 0 && count >= input.maxFixes) break;
+        const FixRead r = source->Next(fix, 200);
+        if (r == FixRead::kFix) {
+            ++count;
+            lastFix = Clock::now();
+            each(fix);
+            continue;
+        }
+        if (r == FixRead::kEnd) break;
+        if (r == FixRead::kError) {
+            error = source->strError();
+            status = 1;
+            break;
+        }
+        if (std::chrono::duration<double>(Clock::now() - lastFix).count() >= input.timeoutSeconds) break;
+    }
+    if (nmea) {
+        const CNmeaReader::Counts& c = nmea->GetCounts();
+        if (c.uSkipped() > 0) {
+            summary = "skipped sentences: " + std::to_string(c.uSkipped()) + " (" + std::to_string(c.uBadChecksum) +
+                      " bad checksums, " + std::to_string(c.uBadField) + " broken, " + std::to_string(c.uOverlong) +
+                      " too long)";
+        }
+    }
+    return status;
+}
+
+}  // namespace kvtool

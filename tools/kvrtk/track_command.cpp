@@ -1,0 +1,90 @@
+// kvrtk track: records a track from receiver fixes, or lists a track file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kvrtk/job.h"
+#include "kvrtk/support/save_track.h"
+#include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/fix_input.h"
+#include "tools/kvrtk/job_access.h"
+
+namespace kvtool {
+
+namespace {
+
+int RunTrack(const Args& given);
+
+const Command kTrack{"track", "kvrtk track JOB.rpb (--nmea FILE | --gpsd [HOST[:PORT]]) OUT.trk [--fixes N] [--timeout S]\n"
+                              "       kvrtk track JOB.rpb --read FILE.trk",
+                     "Records the track walked by the rover: every fix more than 0.5 m from the last one kept\n"
+                     "is written to OUT.trk (latitude, longitude, height), and the track's length and point\n"
+                     "count are printed. With --read, lists the grid points of a track file in the job's\n"
+                     "coordinate system (x north, y east, h).",
+                     RunTrack, 300};
+
+int ReadTrack(const std::string& trackPath) {
+    std::FILE* probe = std::fopen(trackPath.c_str(), "rb");
+    if (!probe) return Fail("cannot read track file " + trackPath);
+    std::fclose(probe);
+    std::vector<XYH> points;
+    CSaveTrack::vReadXYHArray(CString::FromUtf8(trackPath), points);
+    for (const XYH& p : points) std::printf("%.3f %.3f %.3f\n", p.x, p.y, p.h);
+    std::printf("points: %zu\n", points.size());
+    return 0;
+}
+
+int RunTrack(const Args& given) {
+    Args args = given;
+    std::string readPath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--read") {
+            if (i + 1 >= args.size() || args.size() != 3) return Usage(kTrack);
+            readPath = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    FixInput input;
+    std::string error;
+    if (readPath.empty() && !TakeFixInput(args, input, error)) {
+        std::fprintf(stderr, "kvrtk: %s\n", error.c_str());
+        return Usage(kTrack);
+    }
+    const std::size_t positional = readPath.empty() ? 2 : 1;
+    if (args.size() != positional) return Usage(kTrack);
+    for (const auto& a : args)
+        if (a.empty() || a[0] == '-') return Usage(kTrack);
+
+    std::unique_ptr<CRTKDoc> doc = OpenJob(args[0], error);
+    if (!doc) return Fail(error);
+    if (!readPath.empty()) return ReadTrack(readPath);
+
+    CSaveTrack track;
+    track.m_strFilePath = CString::FromUtf8(args[1]);
+    track.m_bEnable = 1;
+    long fixes = 0;
+    std::string summary;
+    const int status = ReadFixes(
+        input,
+        [&](const KvGpsFix& fix) {
+            ++fixes;
+            if (fix.bHasPosition() && fix.bHas(KvGpsFix::kHeight))
+                track.vWriteBLH84(BLH(fix.dLat, fix.dLon, fix.dHeight));
+        },
+        error, summary);
+    if (status != 0 && fixes == 0) return Fail(error);
+    if (track.m_nPtNum == 0) return Fail("no fix with a position and height to record");
+    if (!track.bClose()) return Fail("cannot write track file " + args[1]);
+    std::printf("fixes: %ld\npoints: %d\nlength: %.3f m\n", fixes, track.m_nPtNum, track.m_dLength);
+    if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
+    // A source that failed after delivering fixes: the track so far is kept.
+    if (status != 0) return Fail(error + " (the track so far is saved)");
+    return 0;
+}
+
+const CommandRegistration reg(kTrack);
+
+}  // namespace
+
+}  // namespace kvtool
