@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kvrtk/geometry.h"
+#include "line_index.h"
 
 IMPLEMENT_SERIAL(CLines, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -10,11 +11,22 @@ CLines::CLines() = default;
 
 CLines::~CLines() = default;
 
-void CLines::Empty() { m_Lines.vRemoveAll(); }
+void CLines::Empty() {
+    m_Lines.vRemoveAll();
+    vInvalidateIndex();
+}
+
+BOOL CLines::bRemoveAt(INT_PTR i) {
+    vInvalidateIndex();
+    return m_Lines.bRemoveAt(i);
+}
+
+void CLines::vInvalidateIndex() const { m_pIndex.reset(); }
 
 int CLines::bAddOneLine(const CLineArray* line) {
     if (!line || bExistLine(line->m_strName)) return FALSE;
     m_Lines.Add(new CLineArray(*line));
+    vInvalidateIndex();
     return TRUE;
 }
 
@@ -43,6 +55,11 @@ CLineArray* CLines::pGetLine(CString name) const {
 }
 
 int CLines::nDistance(XYH p, double& distance, XYH& foot) const {
+    if (!m_pIndex || !m_pIndex->bValidFor(*this)) m_pIndex = std::make_unique<CLineIndex>(*this);
+    return m_pIndex->nNearest(*this, p, distance, foot);
+}
+
+int CLines::nDistanceScan(XYH p, double& distance, XYH& foot) const {
     double best = 1e20;
     int index = -1;
     for (INT_PTR i = 0; i < GetSize(); ++i) {

@@ -28,7 +28,10 @@ int nLabelSet() {
 
 }  // namespace
 
-void CLines::vAppendCopy(const CLineArray& line) { m_Lines.Add(new CLineArray(line)); }
+void CLines::vAppendCopy(const CLineArray& line) {
+    m_Lines.Add(new CLineArray(line));
+    vInvalidateIndex();
+}
 
 void CLines::vCollectNames(std::unordered_set<std::wstring>& names) const {
     for (INT_PTR i = 0; i < GetSize(); ++i) names.insert(strKey(GetAt(i)->m_strName));

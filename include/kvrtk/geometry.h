@@ -168,6 +168,7 @@ private:
     // Start and end as the foot and segment computations take them (type 2:
     // start + the stored length turned by azimuth and elevation).
     static bool bSegmentEnds(const CLineArray* line, XYH& a, XYH& b);
+    friend class CLineIndex;  // boxes the segments for the line library's search
 
     std::unique_ptr<CPointArray> m_pEndPt;
     std::unique_ptr<AngLenPar> m_pAngLen;
@@ -186,6 +187,8 @@ double dAngleFromText(const CString& text);
 // ---- line library -----------------------------------------------------------
 
 // The job's lines in insertion order, with unique names (compared without case).
+class CLineIndex;
+
 class CLines : public CObject {
     DECLARE_SERIAL(CLines)
 public:
@@ -202,11 +205,20 @@ public:
     INT_PTR GetSize() const { return m_Lines.GetSize(); }
     CLineArray* GetAt(INT_PTR i) const { return static_cast<CLineArray*>(m_Lines.GetAt(i)); }
     // Deletes the line at i; FALSE when i is out of range.
-    BOOL bRemoveAt(INT_PTR i) { return m_Lines.bRemoveAt(i); }
+    BOOL bRemoveAt(INT_PTR i);
     // "Line0001" for an empty library, else the first free name after the last line's.
     CString strGetNextLineName(int step) const;
-    // Index of the shown line nearest to p, or -1; distance and foot are set when found.
+    // Index of the shown line nearest to p, or -1; distance and foot are set
+    // when found. Of lines at the same distance the first wins, and the first
+    // line within 1e-20 ends the search. Looks only at the lines about p
+    // through a grid of the lines' boxes, built on the first search after an
+    // edit of the library or a change of the coordinate system or base shift.
     int nDistance(XYH p, double& distance, XYH& foot) const;
+    // The same answer by measuring every line.
+    int nDistanceScan(XYH p, double& distance, XYH& foot) const;
+    // Drops the search grid; call after moving a line in place (through
+    // GetAt or pGetLine) or after editing the installed system's parameters.
+    void vInvalidateIndex() const;
 
     // Show flags: OR over all lines; the setters set the flag on every line.
     int bGetShowLine() const;
@@ -250,6 +262,7 @@ private:
     void vCollectNames(std::unordered_set<std::wstring>& names) const;
 
     CMyObArray m_Lines;
+    mutable std::unique_ptr<CLineIndex> m_pIndex;  // built on demand by nDistance
 };
 
 // A line read from a quake-line file with the named points listed in it.

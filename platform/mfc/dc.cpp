@@ -17,6 +17,8 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -948,6 +950,87 @@ std::string FamilyFor(const wchar_t* face) {
 
 }  // namespace
 
+namespace {
+
+// Laid-out texts kept between calls of TextOut, per font and text: a map
+// window redraws the same point and line names on every fix, and shaping them
+// anew costs far more than showing them. The layouts share one Pango context
+// with the font options every DC uses; showing one through a DC brings the
+// context to that DC's transformation first, as for the DC's own layout.
+class TextLayoutCache {
+public:
+    ~TextLayoutCache() {
+        vClear();
+        if (m_context) g_object_unref(m_context);
+    }
+
+    struct Entry {
+        PangoLayout* layout;
+        int w, h, baseline;
+    };
+
+    const Entry* pFind(cairo_t* cr, const LOGFONT& lf, const std::string& family, double px,
+                       const std::string& utf8) {
+        std::string key;
+        key.reserve(family.size() + utf8.size() + 32);
+        key.append(family).push_back('\0');
+        key.append(std::to_string(std::lround(px * 64))).push_back('\0');
+        key.push_back(lf.lfWeight >= 600 ? 'b' : 'n');
+        key.push_back(lf.lfItalic ? 'i' : 'r');
+        key.push_back('\0');
+        key.append(utf8);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end()) return &it->second;
+        if (!m_context) {
+            m_context = pango_cairo_create_context(cr);
+            cairo_font_options_t* fo = cairo_font_options_create();
+            cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+            pango_cairo_context_set_font_options(m_context, fo);
+            cairo_font_options_destroy(fo);
+        }
+        // Bounded: a long session of changing texts starts the cache afresh.
+        if (m_entries.size() >= kMaxEntries) vClear();
+        pango_cairo_update_context(cr, m_context);
+        PangoLayout* layout = pango_layout_new(m_context);
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, family.c_str());
+        pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
+        pango_font_description_set_weight(desc, lf.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+        pango_layout_set_width(layout, -1);
+        Entry e{layout, 0, 0, 0};
+        pango_layout_get_pixel_size(layout, &e.w, &e.h);
+        e.baseline = pango_layout_get_baseline(layout) / PANGO_SCALE;
+        return &m_entries.emplace(std::move(key), e).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 8192;
+    void vClear() {
+        for (auto& [key, e] : m_entries) g_object_unref(e.layout);
+        m_entries.clear();
+    }
+    PangoContext* m_context = nullptr;
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+TextLayoutCache& LayoutCache() {
+    thread_local TextLayoutCache cache;
+    return cache;
+}
+
+double dFontPixels(const LOGFONT& lf) {
+    long hgt = lf.lfHeight;
+    double px = hgt < 0 ? -double(hgt) : hgt > 0 ? hgt * 0.82 : 12.0;
+    return std::clamp(px, 1.0, 2000.0);
+}
+
+}  // namespace
+
 BOOL CDC::bTextLayout(const CString& text, int& w, int& h, int& baseline) const {
     if (!m_cr) return FALSE;
     Impl& im = *m_impl;
@@ -964,10 +1047,7 @@ BOOL CDC::bTextLayout(const CString& text, int& w, int& h, int& baseline) const 
     const LOGFONT& lf = m_font->m_lf;
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, FamilyFor(lf.lfFaceName).c_str());
-    long hgt = lf.lfHeight;
-    double px = hgt < 0 ? -double(hgt) : hgt > 0 ? hgt * 0.82 : 12.0;
-    px = std::clamp(px, 1.0, 2000.0);
-    pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
+    pango_font_description_set_absolute_size(desc, dFontPixels(lf) * PANGO_SCALE);
     pango_font_description_set_weight(desc, lf.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(im.layout, desc);
@@ -1004,8 +1084,10 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
     const double reach = 1e5;
     if (x < m_clip.left - reach || x > m_clip.right + reach || y < m_clip.top - reach || y > m_clip.bottom + reach)
         return TRUE;
-    int w, h, base;
-    if (!bTextLayout(text, w, h, base)) return FALSE;
+    const TextLayoutCache::Entry* laid =
+        LayoutCache().pFind(m_cr, m_font->m_lf, FamilyFor(m_font->m_lf.lfFaceName), dFontPixels(m_font->m_lf),
+                            text.ToUtf8());
+    const int w = laid->w, h = laid->h, base = laid->baseline;
     double ox = 0.0, oy = 0.0;  // the layout's top-left relative to the reference point
     UINT hAlign = m_textAlign & TA_CENTER;
     if (hAlign == TA_CENTER) ox = -w / 2.0;
@@ -1037,8 +1119,10 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
     } else {
         SetSourceColor(cr, m_textColor);
     }
-    pango_cairo_update_layout(cr, m_impl->layout);
-    pango_cairo_show_layout(cr, m_impl->layout);
+    // An upright text keeps the layout as it was laid out; a turned one
+    // lays it out again for the turned transformation.
+    if (angle != 0.0 && std::isfinite(angle)) pango_cairo_update_layout(cr, laid->layout);
+    pango_cairo_show_layout(cr, laid->layout);
     cairo_restore(cr);
     if (m_direct) cairo_surface_flush(cairo_get_target(cr));
     return TRUE;
