@@ -5,11 +5,14 @@
 // CRectRange::LPtoDP from a plain array, the least any map must do per point.
 // Targets with names off: the frame of a million points costs at most four
 // reference passes, and the time per point at a million is at most 1.5 times
-// that at ten thousand.
+// that at ten thousand. Every part is timed on the thread's own processor
+// clock, so that a machine shared with other work compares the work done
+// rather than the time spent waiting for a processor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,7 +22,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the calling thread.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(static_cast<rep>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec));
+    }
+};
+using Clock = ThreadClock;
 
 // Takes every row write: the frame is measured, not the job database.
 class AcceptAll : public IPointRowStore {

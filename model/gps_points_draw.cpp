@@ -1,5 +1,6 @@
 // CGPSPoints on a map: point markers, type symbols, names and codes, and the
 // continuous-point track.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,6 +64,22 @@ private:
     std::vector<bool> m_bits;
 };
 
+// The records of a large job lie apart on the heap, and a frame reads the
+// position and the show switch of each of them: waiting for every record in
+// turn makes the walk, not the drawing, the cost of a map of a big job. The
+// records a few places ahead are asked for while the current one is drawn, so
+// their fetches overlap. A hint only: it changes no value and never faults.
+constexpr INT_PTR kLookAhead = 8;
+
+void PrefetchRecord(const CPointArray* point) {
+    if (!point) return;
+    // Every cache line of the record: the position sits in the middle, the
+    // show switch at the end.
+    const char* first = reinterpret_cast<const char*>(point);
+    for (size_t at = 0; at < sizeof(CPointArray); at += 64) __builtin_prefetch(first + at);
+    __builtin_prefetch(first + sizeof(CPointArray) - 1);
+}
+
 void OpaqueText(CDC* dc, int x, int y, const CString& text) {
     int mode = dc->SetBkMode(OPAQUE);
     UINT align = dc->SetTextAlign(TA_LEFT | TA_TOP);
@@ -80,7 +97,10 @@ void CGPSPoints::Draw(CDC* dc, CRectRange* range, RECT* /*rect*/) {
     MarkedPixels marked(dc->GetClipBox(), !symbols && !names && !codes && dc->GetROP2() == R2_COPYPEN);
     for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
         CGPSPointArray* group = GetGroup(g);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+        const INT_PTR size = group->GetSize();
+        for (INT_PTR i = 0; i < std::min(size, kLookAhead); ++i) PrefetchRecord(group->GetAt(i));
+        for (INT_PTR i = 0; i < size; ++i) {
+            if (i + kLookAhead < size) PrefetchRecord(group->GetAt(i + kLookAhead));
             const CPointArray* point = group->GetAt(i);
             if (!point->bShowPoint()) continue;
             XYH xyh;

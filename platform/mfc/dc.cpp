@@ -812,6 +812,18 @@ BOOL CDC::Ellipse(int l, int t, int r, int b) {
     int w = bPenDraws() ? m_pen->m_nWidth : 0;
     int y0 = static_cast<int>(std::max<double>(box.top, m_clip.top)), y1 = static_cast<int>(std::min<double>(box.bottom, m_clip.bottom));
     auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, double(m_clip.left), double(m_clip.right))); };
+    // The point marker of the maps, a box of 2 x 2: the box less any pen width
+    // leaves nothing for the brush, and both rows of the outline are the two
+    // pixels of the box. The pen draws it, or the brush when there is no pen.
+    if (R - L == 2 && B - T == 2) {
+        const bool pen = w > 0;
+        if (!pen && !bBrushFills()) return TRUE;
+        m_spanColor = pen ? m_pen->m_color : m_brush->m_color;
+        vBegin();
+        for (int y = y0; y < y1; ++y) vSpan(clampX(L), clampX(R), y);
+        vEnd(m_spanColor);
+        return TRUE;
+    }
     // Outer ellipse: the box; inner: the box less the pen width, which the brush fills.
     for (int pass = 0; pass < 2; ++pass) {
         bool pen = pass == 1;
