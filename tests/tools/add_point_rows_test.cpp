@@ -36,6 +36,10 @@ struct AddPointRows : ::testing::Test {
         ASSERT_TRUE(points.bAddOnePt(hidden, nullptr, FALSE));
         ASSERT_TRUE(points.bAddOnePt(jobtest::GridPoint(L"Élan", 3300030, 500030, 14), nullptr, FALSE));
         ASSERT_TRUE(points.bAddOnePt(jobtest::GridPoint(L"测点7", 3300040, 500040, 15), nullptr, FALSE));
+        ASSERT_TRUE(points.bAddOnePt(jobtest::GridPoint(L"A_1", 3300050, 500050, 16), nullptr, FALSE));
+        // Stored cut to 200 bytes: only a name of the cut length finds it.
+        ASSERT_TRUE(points.bAddOnePt(jobtest::GridPoint(std::wstring(120, L'Ж').c_str(), 3300060, 500060, 17), nullptr,
+                                     FALSE));
         CRefPt station = jobtest::Station(L"S1", 29.8, 117.0, 30.0);
         ASSERT_TRUE(points.bAddOnePt(jobtest::MeasuredPoint(L"G1", 29.801, 117.001, 31.0), &station, FALSE));
         CJobDatabase::m_bTransaction = 1;
@@ -77,6 +81,15 @@ struct AddPointRows : ::testing::Test {
     }
 };
 
+// Cyrillic lower-case Ж: 120 of them, and the 100 that fit in 200 bytes.
+std::string Zhe(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "\xD0\xB6";
+    return s;
+}
+const std::string kLongName = Zhe(120);
+const std::string kCutName = Zhe(100);
+
 TEST_F(AddPointRows, SameRowsAndArchiveAsTheLoadedLibraries) {
     struct Case {
         const char* name;
@@ -93,6 +106,10 @@ TEST_F(AddPointRows, SameRowsAndArchiveAsTheLoadedLibraries) {
         {"éLAN", "", false, "a cased letter beyond ASCII compares without case"},
         {"测点7", "", false, "a name without case is found through the index"},
         {"G1", "", false, "a name of another group is added to group 0, not replaced"},
+        {"a_1", "", false, "an underscore is a plain character"},
+        {"A%1", "", false, "a percent sign is a plain character"},
+        {kLongName.c_str(), "", false, "a name longer than a stored name does not replace it"},
+        {kCutName.c_str(), "", false, "the stored length of the name, in another case, replaces"},
         {"Base:P1", "", false, "the base station record of another group stays"},
         {"K1", "", true, "a stake point of the same name is replaced"},
         {"K2", "C", true, "a stake point of a name in another case is replaced"},
