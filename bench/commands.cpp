@@ -1,8 +1,8 @@
 // The kvrtk commands on a job of one million points, each run as a user runs
 // it (a separate process), against the sqlite3 shell counting the same rows
-// in the same run: `kvrtk info` and `kvrtk convert` of one line need no
-// point and must cost about what opening the database and counting costs,
-// not what loading a million points costs. Wall time and the child's peak
+// in the same run: `kvrtk info`, `kvrtk convert` of one line and `kvrtk
+// add-point` need no point in memory and must cost about what opening the
+// database and counting costs, not what loading a million points costs. Wall time and the child's peak
 // memory are reported.
 //
 // The job is made with `kvrtk new` and `kvrtk add-point`; its point row is
@@ -144,10 +144,33 @@ void BM_KvrtkList(benchmark::State& state) {
     for (auto _ : state) Report(state, RunShell(Kvrtk("list '" + Job().job() + "' >/dev/null")));
 }
 
+// add-point finds a same-named record through the index and writes one row:
+// a new name, and the name of a point in the middle of the job (replaced).
+void BM_KvrtkAddPointNew(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state)
+        Report(state, RunShell(Kvrtk("add-point '" + Job().job() + "' NEW" + std::to_string(++n) +
+                                     " 3300001 500001 11 >/dev/null")));
+}
+
+void BM_KvrtkAddPointReplace(benchmark::State& state) {
+    for (auto _ : state)
+        Report(state, RunShell(Kvrtk("add-point '" + Job().job() + "' p500000 3300002 500002 12 >/dev/null")));
+}
+
+void BM_KvrtkAddStakePoint(benchmark::State& state) {
+    for (auto _ : state)
+        Report(state, RunShell(Kvrtk("add-point '" + Job().job() + "' K1 3300003 500003 13 --stake >/dev/null")));
+}
+
 BENCHMARK(BM_Sqlite3ShellCount)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KvrtkInfo)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KvrtkConvertOneLine)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KvrtkList)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Last: they change the job.
+BENCHMARK(BM_KvrtkAddPointNew)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KvrtkAddPointReplace)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KvrtkAddStakePoint)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

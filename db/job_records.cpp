@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "base/myobarray.h"
 #include "db/db_text.h"
 #include "db/point_rows.h"
@@ -139,9 +141,62 @@ Groups ReadBaseRows(double version, std::multimap<long long, size_t>& groupOfBas
                                                    .c_str());
 }
 
+// A statement of the raw interface, finalized on every way out.
+struct RawStatement {
+    sqlite3_stmt* stmt = nullptr;
+    explicit RawStatement(const char* sql) {
+        const int rc = sqlite3_prepare_v2(g_JobDb.handle(), sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, sqlite3_errmsg(g_JobDb.handle()));
+    }
+    ~RawStatement() { sqlite3_finalize(stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    // Steps once: true with a row, false when done; throws on failure.
+    bool bStep() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) throw CppSQLite3Exception(rc, sqlite3_errmsg(g_JobDb.handle()));
+        return false;
+    }
+};
+
+// Whether some point row names a base number that no base row has. The
+// distinct base numbers of the point rows are visited one index seek each
+// (the least one above the last), so that the check costs in proportion to
+// the point groups, not to the points.
+bool bHasOrphans() {
+    RawStatement next("select min(Db_GpsPt_BaseNum) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum > ?");
+    RawStatement first("select min(Db_GpsPt_BaseNum) from Table_GpsPtArray_Point_Array");
+    RawStatement known("select ? in (select Db_Base_BaseNum from Table_GpsPtArray_Base)");
+    sqlite3_value* value = nullptr;
+    bool orphans = false;
+    try {
+        if (first.bStep() && sqlite3_column_type(first.stmt, 0) != SQLITE_NULL)
+            value = sqlite3_value_dup(sqlite3_column_value(first.stmt, 0));
+        while (value != nullptr && !orphans) {
+            sqlite3_reset(known.stmt);
+            sqlite3_bind_value(known.stmt, 1, value);
+            orphans = known.bStep() && sqlite3_column_int(known.stmt, 0) == 0;
+            sqlite3_reset(next.stmt);
+            sqlite3_bind_value(next.stmt, 1, value);
+            sqlite3_value_free(value);
+            value = nullptr;
+            if (next.bStep() && sqlite3_column_type(next.stmt, 0) != SQLITE_NULL)
+                value = sqlite3_value_dup(sqlite3_column_value(next.stmt, 0));
+        }
+    } catch (...) {
+        sqlite3_value_free(value);
+        throw;
+    }
+    sqlite3_value_free(value);
+    return orphans;
+}
+
 // The same check as the import makes, for an import that leaves the rows in
-// the database: one pass over the point rows' base numbers.
+// the database; the rows are counted for the message only when there are
+// orphans.
 void vCheckOrphansInDatabase() {
+    if (!bHasOrphans()) return;
     CppSQLite3ResultSet rs = g_JobDb.executeQuery(
         "select count(*), min(Db_GpsPt_BaseNum) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum not in "
         "(select Db_Base_BaseNum from Table_GpsPtArray_Base)");

@@ -152,6 +152,10 @@ bool CJobDatabase::DataBase_SetOpenReadOnly(bool readOnly) {
 const char* const kIndexes[] = {
     "create index if not exists Index_GpsPt_BaseNum on Table_GpsPtArray_Point_Array (Db_GpsPt_BaseNum)",
     "create index if not exists Index_Stk_strName on Table_StakePoints (Db_Stk_strName)",
+    // Adding a point finds a same-named record of its group, or a same-named
+    // stake point, by name ignoring (ASCII) case.
+    "create index if not exists Index_GpsPt_BaseNum_Name on Table_GpsPtArray_Point_Array (Db_GpsPt_BaseNum, Db_GpsPt_strName collate nocase)",
+    "create index if not exists Index_Stk_strName_NoCase on Table_StakePoints (Db_Stk_strName collate nocase)",
 };
 
 void CJobDatabase::vCreateIndexes() {

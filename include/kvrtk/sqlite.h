@@ -433,6 +433,22 @@ public:
     static bool Db_RemoveOneStakePt(CPointArray* point);
     static bool Db_RemoveOneStakePt_Name(const CString& name);
     static int RunexecDML(const char* sql);
+
+    // Adding a keyed-in point without the libraries in memory: the rows are
+    // found through the indexes and written exactly as the point library
+    // (group 0, a same-named record of the group replaced) or the stake
+    // library (a same-named stake point replaced) would write them. Names
+    // compare as the libraries compare them, ignoring case. `replaced` tells
+    // whether a record was replaced. Failures are logged and give false
+    // (the edit's statements undone with the caller's transaction).
+    static bool Db_AddOrReplaceGroupPt(CPointArray& point, bool& replaced);
+    static bool Db_AddOrReplaceStakePt(CPointArray& point, bool& replaced);
+    // The first record of the group with the given base number (in the order
+    // the library loads them) or the first stake point whose name equals
+    // `name` ignoring case; false when there is none. Queries throw
+    // CppSQLite3Exception.
+    static bool Db_FindGroupPt(int baseNumber, const CString& name, CPointArray& found);
+    static bool Db_FindStakePt(const CString& name, CPointArray& found);
 };
 
 // Installs the job database as the row store of the data model (the point

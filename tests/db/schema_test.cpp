@@ -300,16 +300,17 @@ TEST_F(UpgradeTest, AColumnAlreadyThereEndsTheImportWithTheException) {
 // writing, and a read-only opening changes nothing.
 TEST_F(JobDbTest, IndexesOfThePerPointStatements) {
     const std::string indexes = "select name from sqlite_master where type = 'index' and name like 'Index_%' order by name;\n";
-    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_Stk_strName\n");
+    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_GpsPt_BaseNum_Name\nIndex_Stk_strName\nIndex_Stk_strName_NoCase\n");
     EXPECT_NE(Sql("explain query plan select count(1) from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = '1';\n")
                   .find("Index_GpsPt_BaseNum"),
               std::string::npos);
     CJobDatabase::DataBase_Close();
-    Sql("drop index Index_GpsPt_BaseNum; drop index Index_Stk_strName;");
+    Sql("drop index Index_GpsPt_BaseNum; drop index Index_GpsPt_BaseNum_Name; drop index Index_Stk_strName; "
+        "drop index Index_Stk_strName_NoCase;");
     const bool old = CJobDatabase::DataBase_SetOpenReadOnly(true);
     ASSERT_TRUE(m_doc.DataBase_Open(m_dir.file(L"job.rpb")));
     CJobDatabase::DataBase_SetOpenReadOnly(old);
     EXPECT_EQ(Sql(indexes), "");
     ASSERT_TRUE(m_doc.DataBase_Open(m_dir.file(L"job.rpb")));
-    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_Stk_strName\n");
+    EXPECT_EQ(Sql(indexes), "Index_GpsPt_BaseNum\nIndex_GpsPt_BaseNum_Name\nIndex_Stk_strName\nIndex_Stk_strName_NoCase\n");
 }

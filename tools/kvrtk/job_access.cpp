@@ -134,9 +134,10 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
     // A job that is only read opens its database read-only, so that it reads
     // from read-only media and changes nothing; a job of an older version
     // must be upgraded, which writes.
-    const bool readOnly = use != JobUse::Change && version >= kArchiveVersion;
+    const bool readOnly = (use == JobUse::Read || use == JobUse::ReadWithoutRows) && version >= kArchiveVersion;
+    const bool withoutRows = use == JobUse::ReadWithoutRows || use == JobUse::ChangeWithoutRows;
     const bool oldReadOnly = CJobDatabase::DataBase_SetOpenReadOnly(readOnly);
-    const bool oldRows = CJobDatabase::DataBase_SetImportRows(use != JobUse::ReadWithoutRows || version < kArchiveVersion);
+    const bool oldRows = CJobDatabase::DataBase_SetImportRows(!withoutRows || version < kArchiveVersion);
     auto doc = std::make_unique<CRTKDoc>();
     BOOL opened = FALSE;
     try {

@@ -23,6 +23,8 @@ enum class JobUse {
     Read,    // the command only reads: the database is opened read-only
     ReadWithoutRows,  // as Read, and the point, stake and recycle rows stay in
                       // the database (the point groups and everything else load)
+    ChangeWithoutRows,  // as Change, with the rows left in the database as
+                        // for ReadWithoutRows: the command edits rows itself
 };
 
 // Opens an existing job. Refuses (with the reason in error) a missing archive,

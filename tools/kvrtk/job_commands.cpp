@@ -251,8 +251,15 @@ int RunAddPoint(const Args& args) {
         return 2;
     }
     std::string error;
-    auto doc = OpenJob(pos[0], error);
+    // The point's row is found and written in the database; the job's other
+    // points stay there, so a job of any size takes a point at once.
+    auto doc = OpenJob(pos[0], error, JobUse::ChangeWithoutRows);
     if (!doc) return Fail(error);
+    try {
+        CJobDatabase::DataBase_Check_Rows();  // a damaged job is refused as a loading open refuses it
+    } catch (CppSQLite3Exception& e) {
+        return Fail(pos[0] + ": the job database " + JobFilesOf(pos[0]).database + " cannot be read: " + e.errorMessage());
+    }
     CGPSPoint position;
     position.XYHSet(XYH(x, y, h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
@@ -266,13 +273,10 @@ int RunAddPoint(const Args& args) {
         CJobDatabase::m_bTransaction = 1;
         return Fail(why);
     };
-    BOOL ok;
-    if (stake) {
-        ok = doc->m_pStakePoints->bAddOneStakePt(&point) || doc->m_pStakePoints->pGetStakePt(point.m_strName);
-    } else {
-        ok = doc->m_pGPSPoints->bAddOnePt(point, nullptr, FALSE);
-        if (ok) doc->m_strLastPtName = point.m_strName;
-    }
+    bool replaced = false;
+    const bool ok = stake ? CPointTables::Db_AddOrReplaceStakePt(point, replaced)
+                          : CPointTables::Db_AddOrReplaceGroupPt(point, replaced);
+    if (ok && !stake) doc->m_strLastPtName = point.m_strName;
     if (!ok) return undo(pos[0] + ": the job database refused the point");
     if (!SaveJob(*doc, error)) return undo(error);
     const int committed = g_JobDb.commit();
