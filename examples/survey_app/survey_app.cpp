@@ -1,27 +1,35 @@
 // survey_app: what a field application does with the job library. It creates
 // a job in a WGS 84 / UTM system, imports a comma-separated list of grid
-// points, saves the job, opens it again and prints every point with its
-// WGS 84 position.
+// points ("name,code,x,y,h", x grid north, y grid east), saves the job, opens
+// it again, prints every point with its WGS 84 position, exports the job as
+// KML and draws its map to a PNG picture. Last it prints the folder the point
+// symbols were drawn from.
 //
 //   survey_app FOLDER POINTS.txt
+//
+// Writes FOLDER/site.rpb (with its database), FOLDER/site.kml and
+// FOLDER/site_map.png.
 //
 // Exit status 0 on success, 1 when a step fails (one line on stderr), 2 on
 // bad usage.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
+#include "kvrtk/platform/mfc/dc.h"
 #include "kvrtk/version.h"
+#include "kvrtk/views/map_graph.h"
 
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
+// Line format 1 of the point-list reader: name,code,x,y,h.
+constexpr int kCommaNameCodeXYH = 1;
+static_assert(kCommaNameCodeXYH <= kvexchange::kLastImportFormat);
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "survey_app: %s\n", message.c_str());
@@ -42,25 +50,6 @@ CDatumNew utm50North() {
     system.vSetDatumBase(utm);
     system.strName = L"WGS 84 / UTM zone 50N";
     return system;
-}
-
-// One "name,x,y,h[,code]" line; false for a line that is not one.
-bool parsePoint(const std::string& line, CPointArray& point) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
-    if (fields.size() < 4 || fields.size() > 5 || fields[0].empty()) return false;
-    double v[3];
-    for (int i = 0; i < 3; ++i) {
-        char* end = nullptr;
-        v[i] = std::strtod(fields[i + 1].c_str(), &end);
-        if (end == fields[i + 1].c_str() || *end != '\0' || !std::isfinite(v[i])) return false;
-    }
-    CGPSPoint position;
-    position.XYHSet(XYH(v[0], v[1], v[2]));
-    point = CPointArray(position, CPointArray::kNormalKeyed, CString::FromUtf8(fields[0]),
-                        CString::FromUtf8(fields.size() == 5 ? fields[4] : std::string()));
-    return true;
 }
 
 }  // namespace
@@ -85,22 +74,12 @@ int main(int argc, char** argv) {
         if (!doc.DataBase_Record_CurNewDatum() || !doc.DataBase_Record_CurDatum())
             return fail("cannot store the coordinate system");
 
-        // Import the list.
-        std::ifstream in(argv[2]);
-        if (!in) return fail(std::string("cannot read ") + argv[2]);
-        std::string line;
-        int lineNo = 0, imported = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            CPointArray point;
-            if (!parsePoint(line, point))
-                return fail(std::string(argv[2]) + ":" + std::to_string(lineNo) + ": expected name,x,y,h[,code]");
-            if (!doc.m_pGPSPoints->bAddOnePt(point, nullptr, FALSE))
-                return fail("the job refused point " + point.m_strName.ToUtf8());
-            ++imported;
-        }
+        // Import the list with the library's own point-list reader: the whole
+        // file in one transaction, nothing kept when a point is refused.
+        const int before = doc.m_pGPSPoints->GetSize(FALSE);
+        if (!doc.m_pGPSPoints->bGetPtFromFile(CString::FromUtf8(argv[2]), kCommaNameCodeXYH, FALSE))
+            return fail(std::string("cannot import the points of ") + argv[2]);
+        const int imported = doc.m_pGPSPoints->GetSize(FALSE) - before;
         if (!doc.vSaveDocument()) return fail("cannot save " + job);
         std::printf("imported %d points into %s\n", imported, job.c_str());
         CJobDatabase::DataBase_Close();
@@ -116,5 +95,19 @@ int main(int argc, char** argv) {
         const BLH b = p->m_GPSPoint.BLH84Get();
         std::printf("%s\t%.9f\t%.9f\t%.3f\n", p->m_strName.ToUtf8().c_str(), b.B / kDeg, b.L / kDeg, b.H);
     }
+
+    // Export the job as KML (WGS 84 placemarks) for office GIS software.
+    const std::string kml = std::string(argv[1]) + "/site.kml";
+    if (!doc.bExportKmlFile(CString::FromUtf8(kml))) return fail("cannot write " + kml);
+    std::printf("kml: %s\n", kml.c_str());
+
+    // Draw the map of the whole job, names on, into a picture.
+    const std::string png = std::string(argv[1]) + "/site_map.png";
+    doc.m_pGPSPoints->vSetShowPtName(TRUE);
+    CMapGraph map;
+    map.m_pDoc = &doc;
+    if (!map.Create(nullptr, CRect(0, 0, 800, 600)) || !map.SaveAsPng(png)) return fail("cannot write " + png);
+    std::printf("map: %s\n", png.c_str());
+    std::printf("symbols: %s\n", kvGetResourceFolder().c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "mfc/file.h"
 
+#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -225,8 +226,22 @@ std::string kvSetResourceFolder(const std::string& folder) {
     return old;
 }
 
+// The installed resources: share/kvrtk/resources beside the lib folder that
+// this library was loaded from (found through one of its own symbols), so an
+// installation works wherever its prefix is moved. Empty when not installed.
+static std::string InstalledResourceFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&kvGetResourceFolder), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ec;
+    const std::filesystem::path lib = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) return {};
+    const std::filesystem::path f = lib.parent_path() / KVRTK_LIB_TO_RESOURCES;
+    return std::filesystem::is_directory(f, ec) ? f.lexically_normal().string() : std::string();
+}
+
 // The resource folder: the one set by the host, else "res" under KVRTK_HOME,
-// else "res" beside the running program, else the folder the build named.
+// else "res" beside the running program, else the installed resources, else
+// the source folder of the build tree.
 std::string kvGetResourceFolder() {
     if (!ResourceFolderOverride().empty()) return ResourceFolderOverride();
     std::error_code ec;
@@ -239,6 +254,7 @@ std::string kvGetResourceFolder() {
         std::filesystem::path f = exe.parent_path() / "res";
         if (std::filesystem::is_directory(f, ec)) return f.string();
     }
+    if (std::string installed = InstalledResourceFolder(); !installed.empty()) return installed;
 #ifdef KVRTK_RESOURCE_DIR
     return KVRTK_RESOURCE_DIR;
 #else
