@@ -44,6 +44,21 @@ TEST(PointListTexts, FixedNumbersMatchPrintf) {
     }
 }
 
+TEST(PointListTexts, NumberFieldsReadAsWcstod) {
+    const wchar_t* const fields[] = {L"12.345", L"3456789.123456789012345", L"-0", L"-0.0005", L"00012", L"1.", L".5",
+                                     L"", L"-", L".", L"--1", L"1-2", L"1.2.3", L" 7", L"7 ", L"1e3", L"0x10",
+                                     L"nan", L"inf", L"-1e400", L"0.1000000000000000055511151231257827021181583404541015625",
+                                     L"123456789012345678901234567890123456789012345678901234567890123",
+                                     L"1234567890123456789012345678901234567890123456789012345678901234567890"};
+    for (const wchar_t* f : fields) {
+        const double v = std::wcstod(f, nullptr);
+        const double expected = std::isfinite(v) ? v : 0.0;
+        const double read = kvexchange::dNumberField(CString(f));
+        EXPECT_EQ(read, expected) << CString(f).GetString();
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << CString(f).GetString();
+    }
+}
+
 TEST(PointListTexts, HemisphereAnglesMatchTheAngleText) {
     const double degrees[] = {0.0,   -0.0,        31.5,          -31.5,        121.0,   -0.5,      59.999999999999,
                               1e-12, 179.999999999999, -89.99999999999, 45.1234567, 2e9, -2e9, kInf, -kInf, kNaN};
