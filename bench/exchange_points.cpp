@@ -263,6 +263,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Wall-clock ratios on a shared machine mean little without its load.
+    if (std::ifstream load("/proc/loadavg"); load) {
+        std::string averages;
+        std::getline(load, averages);
+        std::printf("load average (1, 5, 15 min, runnable/threads, last pid): %s\n", averages.c_str());
+    }
     Ratio("import 100000-line grid list", g_import, g_importShell, "sqlite3 shell .import of the same rows", 1.5);
     Ratio("export 100000 points as grid:1", g_grid, g_gridShell, "sqlite3 -csv of the same columns", 1.0);
     Ratio("export 100000 points as measured", g_measured, g_measuredShell, "sqlite3 -csv of the same columns", 1.0);

@@ -36,10 +36,18 @@ bool bFail(const wchar_t* format, CppSQLite3Exception& e, bool rollback = true) 
     return false;
 }
 
+// The insert text of each point-row table, built once rather than per row.
+const char* InsertSql(PointTable table) {
+    static const std::string kSql[] = {kvdb::strInsertPointRow(PointTable::Points),
+                                       kvdb::strInsertPointRow(PointTable::Stakes),
+                                       kvdb::strInsertPointRow(PointTable::Recycle)};
+    return kSql[static_cast<int>(table)].c_str();
+}
+
 int nInsert(PointTable table, const std::string& leading, CPointArray& point) {
     kvdb::PointValues values;
     kvdb::vPointValues(point, values);
-    CppSQLite3PreparedStmt& stmt = g_JobDb.cachedStatement(kvdb::strInsertPointRow(table).c_str());
+    CppSQLite3PreparedStmt& stmt = g_JobDb.cachedStatement(InsertSql(table));
     kvdb::vBindPointRow(stmt, 1, leading, values);
     stmt.executeUpdate();
     return static_cast<int>(static_cast<std::uint32_t>(g_JobDb.lastInsertRowId()));

@@ -4,6 +4,7 @@
 // there is one, keeps what it held.
 #include <cmath>
 #include <cstdarg>
+#include <string>
 
 #include "base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
@@ -47,15 +48,15 @@ constexpr const wchar_t* kStakeHeader =
     L"Name,\tX,\tY,\tHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tX Offset,\tY Offset,\tHeight "
     L"offset,\t(Factor)X,\t(Factor)Y,\t(Factor)Height,\tTime,\tAntenna Height\n";
 
-// One line of the measured-point report; `sep` joins the fields ("," or ",\t").
-CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbed) {
+// One line of the measured-point report, written over `line`; `sep` joins the
+// fields ("," or ",\t").
+void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed) {
     using kvexchange::vAppendFixed;
     using kvexchange::vAppendInt;
     const CGPSPoint& pos = point.m_GPSPoint;
     const wchar_t* sep = tabbed ? L",\t" : L",";
+    line.clear();
     // Appends the value and the separator, or "?" and the separator.
-    std::wstring line;
-    line.reserve(320);
     auto field = [&](bool present, double value, int decimals) {
         if (present)
             vAppendFixed(line, value, decimals);
@@ -95,16 +96,16 @@ CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbe
     }
     PointTime time;
     if (pos.bGetTime(time)) {
-        line += kvexchange::strListDateTime(time, true).str();
+        kvexchange::vAppendListDateTime(line, time, true);
         if (tabbed) line += L'\t';
     } else {
         field(false, 0, 0);
     }
     BLH blh;
     group.bBLH84Get(&point, blh);
-    line += kvexchange::strLatitudeText(blh.B).str();
+    kvexchange::vAppendLatitudeText(line, blh.B);
     line += sep;
-    line += kvexchange::strLongitudeText(blh.L).str();
+    kvexchange::vAppendLongitudeText(line, blh.L);
     line += sep;
     field(true, blh.H, 3);
     XYH base;
@@ -124,7 +125,6 @@ CString MeasuredLine(CGPSPointArray& group, const CPointArray& point, bool tabbe
         vAppendFixed(line, pos.fGetDiffDelay(), 3);
     }
     line += L'\n';
-    return CString(std::move(line));
 }
 
 // Calls visit(group, point) for every shown record of the library, in order.
@@ -147,8 +147,12 @@ BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
     file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader(nGetLang()));
+    std::wstring line;  // one buffer for every line
+    line.reserve(320);
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
-        if (kvexchange::bIsMeasuredType(point.uGetPointype())) file.WriteString(MeasuredLine(group, point, tabbed));
+        if (!kvexchange::bIsMeasuredType(point.uGetPointype())) return;
+        vMeasuredLine(line, group, point, tabbed);
+        file.WriteString(line.c_str());
     });
     return file.Close();
 }

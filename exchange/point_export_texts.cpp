@@ -1,37 +1,114 @@
 // Texts shared by the point-list exports: hemisphere angles, the local date
 // and time of an observation, RMS, antenna height, the point kinds that the
 // reports select, and the file-name extensions of the lists.
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "comm/kvcomm.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
+#include "exchange/export_text.h"
 
 namespace kvexchange {
 
+namespace {
+
+// The list form of an angle of at most a billion degrees: the same digits as
+// strAngleToDMS, written without a format string. Anything else (NaN, huge
+// values) goes through strAngleToDMS itself.
+void vAppendAngle(std::wstring& out, double radians, wchar_t positive, wchar_t negative) {
+    const double g = std::fabs(radians) * 180.0 / 3.14159265358979323846;
+    if (g < 1e9) {
+        // Rounded once to the last digit written (1e-5 arc-seconds), then split.
+        const long long units = std::llround(g * 360000000.0);
+        char buffer[32];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, units / 360000000).ptr;
+        const long long minutes = units % 360000000 / 6000000;
+        long long seconds = units % 6000000;
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + minutes / 10);
+        *end++ = static_cast<char>('0' + minutes % 10);
+        for (int i = 6; i >= 0; --i, seconds /= 10) end[i] = static_cast<char>('0' + seconds % 10);
+        out.append(buffer, end + 7);
+    } else {
+        out += strAngleToDMS(std::fabs(radians)).str();
+    }
+    out += radians >= 0 ? positive : negative;
+}
+
+// `value` right-aligned in `width` characters, filled with `fill`.
+void vAppendPadded(std::wstring& out, long long value, size_t width, wchar_t fill) {
+    char buffer[24];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto digits = static_cast<size_t>(end - buffer);
+    if (digits < width) out.append(width - digits, fill);
+    out.append(static_cast<const char*>(buffer), end);
+}
+
+}  // namespace
+
+void vAppendLatitudeText(std::wstring& out, double radians) { vAppendAngle(out, radians, L'N', L'S'); }
+
+void vAppendLongitudeText(std::wstring& out, double radians) { vAppendAngle(out, radians, L'E', L'W'); }
+
 CString strLatitudeText(double radians) {
-    return strAngleToDMS(std::fabs(radians)) + (radians >= 0 ? L"N" : L"S");
+    std::wstring text;
+    vAppendLatitudeText(text, radians);
+    return CString(std::move(text));
 }
 
 CString strLongitudeText(double radians) {
-    return strAngleToDMS(std::fabs(radians)) + (radians >= 0 ? L"E" : L"W");
+    std::wstring text;
+    vAppendLongitudeText(text, radians);
+    return CString(std::move(text));
 }
 
-CString strListDateTime(const PointTime& time, bool trailingComma) {
+void vAppendListDateTime(std::wstring& out, const PointTime& time, bool trailingComma) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
     gps_to_ymdhms(time.usGPSWeek, time.ulMillisecs / 1000.0 + static_cast<double>(lngGetTimeZoneSec()), year, month,
                   day, hour, minute, second);
-    const wchar_t* format = nullptr;
-    switch (nGetLang()) {
-    case 1: format = trailingComma ? L"%4dY%02dM%02dD%02dH%02dM%02.fS," : L"%4dY%02dM%02dD%02dH%02dM%02.fS"; break;
-    case 2: format = trailingComma ? L"%4d年%02d月%02d日%02d時%02d分%02.f秒," : L"%4d年%02d月%02d日%02d時%02d分%02.f秒"; break;
-    default: format = trailingComma ? L"%4d年%02d月%02d日%02d时%02d分%02.f秒," : L"%4d年%02d月%02d日%02d时%02d分%02.f秒"; break;
+    const int lang = nGetLang();
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || !(second >= 0 && second < 1e9) ||
+        std::signbit(second)) {
+        // A calendar outside the usual range keeps the printf form.
+        const wchar_t* format = nullptr;
+        switch (lang) {
+        case 1: format = L"%4dY%02dM%02dD%02dH%02dM%02.fS"; break;
+        case 2: format = L"%4d年%02d月%02d日%02d時%02d分%02.f秒"; break;
+        default: format = L"%4d年%02d月%02d日%02d时%02d分%02.f秒"; break;
+        }
+        CString text;
+        text.Format(format, year, month, day, hour, minute, second);
+        out += text.str();
+    } else {
+        // Year, month, day, hour, minute and second marks of the language.
+        const wchar_t* marks = lang == 1 ? L"YMDHMS" : lang == 2 ? L"年月日時分秒" : L"年月日时分秒";
+        vAppendPadded(out, year, 4, L' ');
+        out += marks[0];
+        vAppendPadded(out, month, 2, L'0');
+        out += marks[1];
+        vAppendPadded(out, day, 2, L'0');
+        out += marks[2];
+        vAppendPadded(out, hour, 2, L'0');
+        out += marks[3];
+        vAppendPadded(out, minute, 2, L'0');
+        out += marks[4];
+        char buffer[24];
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, second, std::chars_format::fixed, 0).ptr;
+        if (end - buffer < 2) out += L'0';
+        out.append(static_cast<const char*>(buffer), end);
+        out += marks[5];
     }
-    CString text;
-    text.Format(format, year, month, day, hour, minute, second);
-    return text;
+    if (trailingComma) out += L',';
+}
+
+CString strListDateTime(const PointTime& time, bool trailingComma) {
+    std::wstring text;
+    vAppendListDateTime(text, time, trailingComma);
+    return CString(std::move(text));
 }
 
 double dRms(const XYH& p) { return 0.68 * std::sqrt(p.x * p.x + p.y * p.y + p.h * p.h); }

@@ -1,7 +1,9 @@
 // Fields of a point-list line: normalising the line, cutting it at its
 // separators and reading numbers and sexagesimal angles.
+#include <charconv>
 #include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "kvrtk/exchange/point_lists.h"
 
@@ -40,6 +42,21 @@ CString strField(const CString& line, int index, wchar_t separator) {
 wchar_t chFormatSeparator(int format) { return format >= 0 && format <= 2 ? L',' : L' '; }
 
 double dNumberField(const CString& field) {
+    // A plain decimal ("-12.345", the usual field) is read by from_chars;
+    // like wcstod it rounds correctly, so the value is the same. Anything
+    // else (blanks, exponents, hexadecimal, trailing text) goes to wcstod.
+    const std::wstring& s = field.str();
+    char plain[64];
+    if (!s.empty() && s.size() < sizeof plain) {
+        size_t n = 0;
+        for (wchar_t c : s) {
+            if ((c < L'0' || c > L'9') && c != L'.' && c != L'-') break;
+            plain[n++] = static_cast<char>(c);
+        }
+        double v = 0;
+        const auto r = std::from_chars(plain, plain + n, v);
+        if (n == s.size() && r.ec == std::errc() && r.ptr == plain + n) return std::isfinite(v) ? v : 0.0;
+    }
     const double v = std::wcstod(field.GetString(), nullptr);
     // NaN and infinities would reach the database as NULL and every later
     // computation as garbage: they read as "not a number".

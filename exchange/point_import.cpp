@@ -10,6 +10,7 @@
 // and tables agree again and nothing stored before the file is touched.
 #include <sqlite3.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/kvbase.h"
@@ -111,7 +112,8 @@ BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, 
 BOOL CGPSPoints::bGetPtFromFile(const CString& path, int format, BOOL toWgs84) {
     return bReadPointFile(path, [format, toWgs84](const CString& line) {
         CPointArray point = kvexchange::PointFromGridLine(line, format);
-        return toWgs84 ? GridPointToWgs84(point) : point;
+        if (toWgs84) point = GridPointToWgs84(std::move(point));
+        return point;
     }, TRUE);
 }
 
