@@ -59,6 +59,15 @@ const LogFile& Log() {
     return log;
 }
 
+// A word for the shell that stays one word whatever it holds (the temporary
+// folder comes from the environment): single quotes, each quote inside
+// written as '\''.
+std::string ShellWord(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 double CpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -124,7 +133,7 @@ void BM_Pynmea2(benchmark::State& state) {
                              "        bad += 1\n"
                              "print(time.process_time() - t0, ok, bad)\n";
     for (auto _ : state) {
-        std::FILE* p = ::popen(("/usr/bin/python3 '" + script + "' '" + log.path + "'").c_str(), "r");
+        std::FILE* p = ::popen(("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(log.path)).c_str(), "r");
         double s = 0;
         long ok = 0, bad = 0;
         if (!p || std::fscanf(p, "%lf %ld %ld", &s, &ok, &bad) != 3) state.SkipWithError("python3-nmea2 did not run");

@@ -22,6 +22,23 @@ int CComAreaElement::bRemoveElement(int i) {
     return FALSE;
 }
 
+void CComAreaElement::vUpdateListCtrl(CGridListCtrl& list) const {
+    list.DeleteAllItems();
+    const int n = static_cast<int>(std::min<INT_PTR>(GetSize(), static_cast<INT_PTR>(m_arrType.size())));
+    for (int i = 0; i < n; ++i) {
+        int row = -1;
+        if (m_arrType[static_cast<std::size_t>(i)] == kPoint) {
+            const auto* point = static_cast<const CPointArray*>(GetAt(i));
+            row = list.InsertItem(i, point->m_strName, point->uGetPointype() & 0xFF);
+            list.SetItemText(row, 1, point->m_strCode);
+        } else {
+            const auto* line = static_cast<const CLineArray*>(GetAt(i));
+            row = list.InsertItem(i, line->m_strName, kLineImage);
+            list.SetItemText(row, 1, line->m_strCode);
+        }
+    }
+}
+
 int CComAreaElement::nGetKind(int i) const {
     if (i < 0 || i >= static_cast<int>(m_arrType.size())) return -1;
     return m_arrType[static_cast<std::size_t>(i)];

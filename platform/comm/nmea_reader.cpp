@@ -1,6 +1,7 @@
 // NMEA sentence framing, epoch assembly and the file, pipe and serial source.
 #include "comm/nmea_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -153,49 +154,77 @@ FixRead CNmeaReader::Next(KvGpsFix& fix, int timeoutMs) {
 
 namespace {
 
-// Byte classes of the framing scan.
-enum : unsigned char { kText = 0, kFrame = 1, kBadByte = 2 };
+// Byte classes of the framing scan, as bits so that a sentence can gather
+// the classes of all its bytes in one value.
+enum : unsigned char { kText = 0, kBadByte = 1, kComma = 2, kStar = 4, kFrame = 8 };
 constexpr auto kByteClass = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = (c < 0x20 || c > 0x7E) ? kBadByte : kText;
     for (int c : {'$', '!', '\r', '\n'}) t[static_cast<std::size_t>(c)] = kFrame;
+    t[','] = kComma;
+    t['*'] = kStar;
     return t;
 }();
 
 }  // namespace
 
 void CNmeaReader::vFeed(const char* data, std::size_t size) {
+    // Start of the open sentence in `data`; null while it is one that began
+    // in an earlier piece (its text so far is in m_line).
+    const char* begin = nullptr;
     std::size_t i = 0;
     while (i < size) {
         if (m_inSentence && !m_overlong) {
-            // The body of a sentence up to the next framing character, in one
-            // piece; its checksum and its characters are checked on the way.
-            // Locals: the bytes may alias the members, which would otherwise
-            // be stored on every byte.
-            std::size_t j = i;
-            bool bad = m_badByte, star = m_starSeen;
-            unsigned char sum = m_sum;
-            for (; j < size; ++j) {
-                const unsigned char c = static_cast<unsigned char>(data[j]);
-                const unsigned char k = kByteClass[c];
-                if (k == kFrame) break;
-                bad |= k == kBadByte;
-                if (!star) {
-                    if (c == '*') star = true;
-                    else sum ^= c;
+            // The sentence up to the next framing character, at most one
+            // character past the longest allowed. Before "*" each byte goes
+            // into the checksum and each comma is noted for the decoder; after
+            // it only the characters are checked. Locals, because the bytes
+            // may alias the members, which would otherwise be stored on
+            // every byte.
+            const std::size_t stop = i + std::min(size - i, kMaxSentence - m_length + 1);
+            const unsigned char* const from = reinterpret_cast<const unsigned char*>(data) + i;
+            const unsigned char* const end = reinterpret_cast<const unsigned char*>(data) + stop;
+            const unsigned char* p = from;
+            // Offset in the body of the byte at `from` (the body starts after "$").
+            const std::size_t bodyAt = m_length - 1;
+            unsigned char classes = m_classes, sum = m_sum;
+            std::uint32_t* const commas = m_commas;
+            std::size_t count = m_commaCount;
+            if (m_starAt < 0) {
+                for (; p != end; ++p) {
+                    const unsigned char k = kByteClass[*p];
+                    if (k & (kStar | kFrame)) break;
+                    classes |= k;
+                    sum ^= *p;
+                    // Every byte writes its slot; only a comma moves on to the next.
+                    commas[count % kCommaSlots] = static_cast<std::uint32_t>(bodyAt + static_cast<std::size_t>(p - from));
+                    count += k >> 1;
+                }
+                if (p != end && *p == '*') {
+                    m_starAt = static_cast<long>(bodyAt + static_cast<std::size_t>(p - from));
+                    ++p;
                 }
             }
-            m_badByte = bad;
-            m_starSeen = star;
+            if (m_starAt >= 0) {
+                for (; p != end; ++p) {
+                    const unsigned char k = kByteClass[*p];
+                    if (k & kFrame) break;
+                    classes |= k;
+                }
+            }
+            m_classes = classes;
             m_sum = sum;
-            const std::size_t room = kMaxSentence - m_line.size();
-            if (j - i > room) {
+            m_commaCount = count;
+            const std::size_t j = i + static_cast<std::size_t>(p - from);
+            m_length += j - i;
+            if (m_length > kMaxSentence) {
+                // Too long: passed over up to its line end, which ends it.
                 ++m_counts.uOverlong;
                 m_overlong = true;
-                i += room;
+                i = j;
                 continue;
             }
-            m_line.append(data + i, j - i);
+            if (!begin) m_line.append(data + i, j - i);
             i = j;
             if (i == size) break;
         }
@@ -203,19 +232,25 @@ void CNmeaReader::vFeed(const char* data, std::size_t size) {
         if (c == '$' || c == '!') {
             // A new start while a sentence is open: the open one was cut short.
             if (m_inSentence && !m_overlong) ++m_counts.uBadField;
-            m_line.assign(1, c);
+            begin = data + i - 1;
+            m_line.clear();
+            m_length = 1;
             m_inSentence = true;
             m_overlong = false;
-            m_badByte = false;
-            m_starSeen = false;
+            m_classes = 0;
             m_sum = 0;
+            m_starAt = -1;
+            m_commaCount = 0;
         } else if (c == '\r' || c == '\n') {
-            if (m_inSentence && !m_overlong) vSentence(m_line);
+            if (m_inSentence && !m_overlong) vSentence(begin ? std::string_view(begin, m_length) : std::string_view(m_line));
             m_inSentence = false;
             m_overlong = false;
+            begin = nullptr;
         }
         // Anything else outside a sentence, or inside one that is too long, is passed over.
     }
+    // A sentence begun in this piece goes on in the next one.
+    if (begin && m_inSentence && !m_overlong) m_line.assign(begin, m_length);
 }
 
 void CNmeaReader::vEndOfInput() {
@@ -226,24 +261,27 @@ void CNmeaReader::vEndOfInput() {
 }
 
 bool CNmeaReader::bPopFix(KvGpsFix& fix) {
-    if (m_queue.empty()) return false;
-    fix = m_queue.front();
-    m_queue.pop_front();
+    if (m_queueHead == m_queue.size()) return false;
+    fix = m_queue[m_queueHead++];
+    if (m_queueHead == m_queue.size()) {
+        // All taken: the storage is kept for the next fixes.
+        m_queue.clear();
+        m_queueHead = 0;
+    }
     return true;
 }
 
 void CNmeaReader::vSentence(std::string_view line) {
-    // line: "$" body ["*" hh], without the line end.
-    std::string_view body = line.substr(1);
-    // The framing scan has checked the characters and summed the text before "*".
-    if (m_badByte) {
+    // line: "$" body ["*" hh], without the line end. The framing scan has
+    // checked the characters, summed the text before "*" and found its commas.
+    if (m_classes & kBadByte) {
         ++m_counts.uBadField;
         return;
     }
-    if (m_starSeen) {
-        const std::size_t star = body.find('*');
-        const std::string_view sum = body.substr(star + 1);
-        body = body.substr(0, star);
+    std::string_view body = line.substr(1);
+    if (m_starAt >= 0) {
+        const std::string_view sum = body.substr(static_cast<std::size_t>(m_starAt) + 1);
+        body = body.substr(0, static_cast<std::size_t>(m_starAt));
         const int hi = sum.size() == 2 ? nHex(sum[0]) : -1;
         const int lo = sum.size() == 2 ? nHex(sum[1]) : -1;
         if (hi < 0 || lo < 0 || m_sum != static_cast<unsigned char>(hi * 16 + lo)) {
@@ -252,7 +290,7 @@ void CNmeaReader::vSentence(std::string_view line) {
         }
     }
     NmeaPart part;
-    switch (DecodeNmeaSentence(body, part)) {
+    switch (DecodeNmeaSentence(body, m_commas, std::min(m_commaCount, kCommaSlots), part)) {
         case NmeaKind::kBroken: ++m_counts.uBadField; return;
         case NmeaKind::kOther: ++m_counts.uIgnored; return;
         case NmeaKind::kGga: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromGga); return;

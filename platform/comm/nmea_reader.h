@@ -36,9 +36,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/gps_fix.h"
 
@@ -106,13 +106,20 @@ private:
     std::string m_path;
     std::string m_error;
 
-    // Sentence assembly
+    // Sentence assembly. A sentence that lies whole in one piece of input is
+    // read where it lies; m_line holds only a sentence that spans pieces.
     std::string m_line;
+    std::size_t m_length = 0;    // characters of the open sentence so far, "$" included
     bool m_inSentence = false;
     bool m_overlong = false;
-    bool m_badByte = false;      // a byte outside printable ASCII in the open sentence
-    bool m_starSeen = false;     // the open sentence has reached its "*"
-    unsigned char m_sum = 0;     // exclusive or of the open sentence's text before "*"
+    unsigned char m_classes = 0;  // byte classes seen in the open sentence (a bad byte among them?)
+    unsigned char m_sum = 0;      // exclusive or of the open sentence's text before "*"
+    long m_starAt = -1;           // offset of "*" in the body; -1 before it
+    // Offsets in the body of the commas before "*"; the count may pass the
+    // array (the sentence is then broken, and only the count matters).
+    static constexpr std::size_t kCommaSlots = 64;
+    std::uint32_t m_commas[kCommaSlots] = {};
+    std::size_t m_commaCount = 0;
 
     // Epoch assembly
     KvGpsFix m_epoch;
@@ -125,5 +132,7 @@ private:
 
     int m_leapSeconds = 18;
     Counts m_counts;
-    std::deque<KvGpsFix> m_queue;
+    // Fixes waiting to be taken, from m_queueHead on; emptied when all are taken.
+    std::vector<KvGpsFix> m_queue;
+    std::size_t m_queueHead = 0;
 };

@@ -12,72 +12,71 @@
 
 namespace {
 
-constexpr std::size_t kMaxFields = 40;
+constexpr std::size_t kMaxFields = kMaxNmeaFields;
 constexpr double kKnot = 1852.0 / 3600.0;  // m/s
 constexpr double kDegree = std::numbers::pi / 180.0;
 
+// The fields of a sentence as cuts in its body: field i runs from cut[i] + 1
+// up to cut[i + 1], with cut[0] = -1 and cut[n] the body's length. Only the
+// first n + 1 cuts are set (nothing is cleared beforehand: this runs for
+// every sentence).
 struct Fields {
-    std::array<std::string_view, kMaxFields> f;  // only the first n are set
+    const char* text = nullptr;
     std::size_t n = 0;
-    std::string_view operator[](std::size_t i) const { return i < n ? f[i] : std::string_view(); }
+    std::int64_t cut[kMaxFields + 1];
+    std::string_view operator[](std::size_t i) const {
+        if (i >= n) return {};
+        return std::string_view(text + cut[i] + 1, static_cast<std::size_t>(cut[i + 1] - cut[i] - 1));
+    }
 };
 
-bool bSplit(std::string_view body, Fields& out) {
-    // One pass over the characters; a comma ends a field.
-    const char* p = body.data();
-    const char* end = p + body.size();
-    const char* start = p;
-    for (; p != end; ++p) {
-        if (*p != ',') continue;
-        if (out.n == kMaxFields) return false;
-        out.f[out.n++] = std::string_view(start, static_cast<std::size_t>(p - start));
-        start = p + 1;
-    }
-    if (out.n == kMaxFields) return false;
-    out.f[out.n++] = std::string_view(start, static_cast<std::size_t>(end - start));
+bool bFields(std::string_view body, const std::uint32_t* commas, std::size_t count, Fields& out) {
+    if (count >= kMaxFields) return false;
+    out.text = body.data();
+    out.n = count + 1;
+    out.cut[0] = -1;
+    for (std::size_t i = 0; i < count; ++i) out.cut[i + 1] = commas[i];
+    out.cut[count + 1] = static_cast<std::int64_t>(body.size());
     return true;
 }
 
 // A decimal number written in full: optional sign, digits, optional
-// fraction, no exponent. Numbers of up to 15 digits (all that receivers send)
-// take the exact path: the digits as an integer divided by a power of ten,
-// both exact in a double, so the quotient is the correctly rounded value.
-// Longer ones go through from_chars.
+// fraction, no exponent. When the digits as an integer stay within 2^53 and
+// there are at most 22 decimals (all that receivers send), the integer and
+// the power of ten are both exact in a double, so their quotient is the
+// correctly rounded value. Anything longer goes through from_chars, which
+// rounds correctly too and ignores the locale.
 bool bNumber(std::string_view s, double& value) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
     bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* const first = p;
     std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false, any = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            any = true;
-            if (mantissa != 0 || c != '0') ++digits;
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-            if (point) ++decimals;
-            if (digits > 15 || decimals > 15) break;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    std::size_t digits = static_cast<std::size_t>(p - first);
+    std::size_t decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<std::size_t>(p - fraction);
+        digits += decimals;
     }
-    if (i == s.size()) {
-        if (!any) return false;
+    if (p != end || digits == 0) return false;
+    // Up to 19 digits the integer cannot have wrapped.
+    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
         const double v = static_cast<double>(mantissa) / kPow10[decimals];
         value = negative ? -v : v;
         return true;
     }
-    const char* first = s.data();
-    if (*first == '+') ++first;  // from_chars takes no plus sign
-    const char* last = s.data() + s.size();
-    if (first == last) return false;
-    const auto r = std::from_chars(first, last, value, std::chars_format::fixed);
-    return r.ec == std::errc() && r.ptr == last && std::isfinite(value);
+    const char* from = s.data();
+    if (*from == '+') ++from;  // from_chars takes no plus sign
+    const auto r = std::from_chars(from, end, value, std::chars_format::fixed);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 bool bInteger(std::string_view s, int& value) {
@@ -333,8 +332,19 @@ bool bAddress(std::string_view a) {
 }  // namespace
 
 NmeaKind DecodeNmeaSentence(std::string_view body, NmeaPart& part) {
+    std::uint32_t commas[kMaxFields];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != ',') continue;
+        if (count == kMaxFields) break;  // too many already: broken
+        commas[count++] = static_cast<std::uint32_t>(i);
+    }
+    return DecodeNmeaSentence(body, commas, count, part);
+}
+
+NmeaKind DecodeNmeaSentence(std::string_view body, const std::uint32_t* commas, std::size_t count, NmeaPart& part) {
     Fields f;
-    if (!bSplit(body, f) || !bAddress(f[0])) return NmeaKind::kBroken;
+    if (!bFields(body, commas, count, f) || !bAddress(f[0])) return NmeaKind::kBroken;
     const std::string_view address = f[0];
     // Proprietary sentences ("$P...") and short addresses carry no standard type.
     if (address[0] == 'P' || address.size() != 5) return NmeaKind::kOther;

@@ -13,9 +13,11 @@
 //     boundary.vAddNewElement(*points.pGetPoint(L"PT1"));   // copies
 //     boundary.vAddNewElement(&line);                       // copies
 //     std::vector<XYH> polygon; boundary.vGetVertices(polygon);
+//     boundary.vUpdateListCtrl(list);                       // one row per element
 #pragma once
 #include <vector>
 
+#include "base/gridlistctrl.h"
 #include "base/myobarray.h"
 #include "datum/kvdatum.h"
 #include "kvrtk/geometry.h"
@@ -34,6 +36,11 @@ public:
     // Removes and deletes element i when it exists; FALSE in every case
     // (callers look at the list, not at the result).
     int bRemoveElement(int i);
+    // Refills the list with one row per element, in order: the name as item
+    // text, column 1 the code; the image is the point type for a point and
+    // kLineImage for a line.
+    void vUpdateListCtrl(CGridListCtrl& list) const;
+    static constexpr int kLineImage = 24;
 
     // Kind of element i (kPoint or kLine); -1 when i is out of range.
     int nGetKind(int i) const;
