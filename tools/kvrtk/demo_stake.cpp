@@ -19,10 +19,10 @@ namespace kvtool {
 namespace {
 
 bool RunStakeStep(DemoContext& context, std::string& error) {
-    StakeTargetSpec spec;
-    spec.kind = StakeTargetSpec::kPoint;
-    spec.name = "SP5";
-    std::unique_ptr<StakeTarget> target = MakeStakeTarget(context.doc, spec, error);
+    StakeTargetChoice choice;
+    choice.kind = StakeTargetChoice::kPoint;
+    choice.name = "SP5";
+    std::unique_ptr<StakeTarget> target = MakeStakeTarget(context.doc, choice, error);
     if (!target) return false;
     const std::string log = context.data + "/stake_sp5.nmea";
     CNmeaReader reader;

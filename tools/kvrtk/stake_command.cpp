@@ -66,7 +66,7 @@ std::string timeText(const KvGpsFix& fix) {
 struct Options {
     std::string job, nmea, gpsd, frames, record;
     bool useGpsd = false;
-    StakeTargetSpec target;
+    StakeTargetChoice target;
 };
 
 // Reads the arguments; false for bad usage (message already printed when it helps).
@@ -82,22 +82,22 @@ bool parseArgs(const Args& args, Options& o) {
         std::string v;
         if (a == "--point") {
             if (!value(o.target.name)) return false;
-            o.target.kind = StakeTargetSpec::kPoint, ++targets;
+            o.target.kind = StakeTargetChoice::kPoint, ++targets;
         } else if (a == "--line") {
             if (!value(o.target.name)) return false;
-            o.target.kind = StakeTargetSpec::kLine, ++targets;
+            o.target.kind = StakeTargetChoice::kLine, ++targets;
         } else if (a == "--nearest-line") {
-            o.target.kind = StakeTargetSpec::kNearestLine, ++targets;
+            o.target.kind = StakeTargetChoice::kNearestLine, ++targets;
         } else if (a == "--ref-line") {
             if (!value(v)) return false;
             const size_t comma = v.find(',');
             if (comma == std::string::npos || comma == 0 || comma + 1 == v.size()) return false;
             o.target.name = v.substr(0, comma);
             o.target.second = v.substr(comma + 1);
-            o.target.kind = StakeTargetSpec::kRefLine, ++targets;
+            o.target.kind = StakeTargetChoice::kRefLine, ++targets;
         } else if (a == "--quake-line") {
             if (!value(o.target.name)) return false;
-            o.target.kind = StakeTargetSpec::kQuakeLine, ++targets;
+            o.target.kind = StakeTargetChoice::kQuakeLine, ++targets;
         } else if (a == "--station") {
             if (!value(v) || !parseNumber(v, o.target.station)) return false;
             o.target.hasStation = true;
@@ -124,7 +124,7 @@ bool parseArgs(const Args& args, Options& o) {
     if (o.job.empty() || targets != 1) return false;
     if (o.useGpsd == !o.nmea.empty()) return false;  // exactly one source
     if (o.target.hasOffset && !o.target.hasStation) return false;
-    if (o.target.hasStation && o.target.kind != StakeTargetSpec::kLine) return false;
+    if (o.target.hasStation && o.target.kind != StakeTargetChoice::kLine) return false;
     return true;
 }
 

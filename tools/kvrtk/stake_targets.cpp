@@ -24,12 +24,12 @@ void lineReadout(const CLineArray& line, const XYH& pos, StakeGuidance& out) {
 
 class PointTarget : public StakeTarget {
 public:
-    PointTarget(CRTKDoc& doc, const std::string& name, const XYH& design, const StakeTargetSpec& spec)
+    PointTarget(CRTKDoc& doc, const std::string& name, const XYH& design, const StakeTargetChoice& choice)
         : m_name(name) {
         m_chart.m_pOption = doc.m_pStakePtOption;
         m_chart.m_ObjPt = design;
         m_chart.m_strLabel1 = CString::FromUtf8(name);
-        m_chart.Create(nullptr, CRect(0, 0, spec.width, spec.height));
+        m_chart.Create(nullptr, CRect(0, 0, choice.width, choice.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         BOOL close = m_chart.bProcessGPSPT(pos);
@@ -55,14 +55,14 @@ private:
 
 class LineTarget : public StakeTarget {
 public:
-    LineTarget(CRTKDoc& doc, CLineArray* line, const StakeTargetSpec& spec) : m_line(line) {
-        m_par.m_uMode = spec.hasOffset ? 2 : spec.hasStation ? 1 : 0;
-        m_par.m_dValue1 = spec.station;
-        m_par.m_dValue2 = spec.offset;
+    LineTarget(CRTKDoc& doc, CLineArray* line, const StakeTargetChoice& choice) : m_line(line) {
+        m_par.m_uMode = choice.hasOffset ? 2 : choice.hasStation ? 1 : 0;
+        m_par.m_dValue1 = choice.station;
+        m_par.m_dValue2 = choice.offset;
         m_graph.m_pLine = line;
         m_graph.m_pPar = &m_par;
         m_graph.m_pOption = doc.m_pStakeLineOption;
-        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
+        m_graph.Create(nullptr, CRect(0, 0, choice.width, choice.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         m_graph.bProcessGPSPT(pos);
@@ -91,10 +91,10 @@ private:
 
 class NearestLineTarget : public StakeTarget {
 public:
-    NearestLineTarget(CRTKDoc& doc, const StakeTargetSpec& spec) {
+    NearestLineTarget(CRTKDoc& doc, const StakeTargetChoice& choice) {
         m_graph.m_pLines = doc.m_pLines;
         m_graph.m_pOption = doc.m_pStakeLineOption;
-        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
+        m_graph.Create(nullptr, CRect(0, 0, choice.width, choice.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         if (!m_graph.bProcessGPSPT(pos)) return false;
@@ -118,7 +118,7 @@ private:
 class RefLineTarget : public StakeTarget {
 public:
     RefLineTarget(CRTKDoc& doc, const std::string& a, const std::string& b, const XYH& pa, const XYH& pb,
-                  const StakeTargetSpec& spec)
+                  const StakeTargetChoice& choice)
         : m_names(a + "," + b) {
         m_a.m_strName = CString::FromUtf8(a);
         m_a.m_GPSPoint.XYHSet(pa);
@@ -127,7 +127,7 @@ public:
         m_graph.m_pOption = doc.m_pStakeLineOption;
         m_ok = m_graph.bSetRefPoints(&m_a, &m_b);
         m_graph.m_RefLine.m_strName = CString::FromUtf8(m_names);
-        m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height));
+        m_graph.Create(nullptr, CRect(0, 0, choice.width, choice.height));
     }
     bool bValid() const { return m_ok; }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
@@ -151,7 +151,7 @@ private:
 
 class QuakeLineTarget : public StakeTarget {
 public:
-    QuakeLineTarget(const StakeTargetSpec& spec) { m_graph.Create(nullptr, CRect(0, 0, spec.width, spec.height)); }
+    QuakeLineTarget(const StakeTargetChoice& choice) { m_graph.Create(nullptr, CRect(0, 0, choice.width, choice.height)); }
     bool bImport(const std::string& path) {
         if (!m_quake.bImport(CString::FromUtf8(path))) return false;
         m_graph.m_pQuakeLine = &m_quake;
@@ -203,62 +203,62 @@ bool bFindGridPoint(CRTKDoc& doc, const std::string& name, bool stakeFirst, XYH&
     return false;
 }
 
-std::unique_ptr<StakeTarget> MakeStakeTarget(CRTKDoc& doc, const StakeTargetSpec& spec, std::string& error) {
-    switch (spec.kind) {
-        case StakeTargetSpec::kPoint: {
+std::unique_ptr<StakeTarget> MakeStakeTarget(CRTKDoc& doc, const StakeTargetChoice& choice, std::string& error) {
+    switch (choice.kind) {
+        case StakeTargetChoice::kPoint: {
             XYH design;
-            if (!bFindGridPoint(doc, spec.name, true, design)) {
-                error = "no stake point or point named \"" + spec.name + "\" in the job";
+            if (!bFindGridPoint(doc, choice.name, true, design)) {
+                error = "no stake point or point named \"" + choice.name + "\" in the job";
                 return nullptr;
             }
-            return std::make_unique<PointTarget>(doc, spec.name, design, spec);
+            return std::make_unique<PointTarget>(doc, choice.name, design, choice);
         }
-        case StakeTargetSpec::kLine: {
-            CLineArray* line = doc.m_pLines ? doc.m_pLines->pGetLine(CString::FromUtf8(spec.name)) : nullptr;
+        case StakeTargetChoice::kLine: {
+            CLineArray* line = doc.m_pLines ? doc.m_pLines->pGetLine(CString::FromUtf8(choice.name)) : nullptr;
             if (!line) {
-                error = "no line named \"" + spec.name + "\" in the job";
+                error = "no line named \"" + choice.name + "\" in the job";
                 return nullptr;
             }
             if (!bLineHasDirection(*line)) {
-                error = "line \"" + spec.name + "\" has zero length";
+                error = "line \"" + choice.name + "\" has zero length";
                 return nullptr;
             }
-            return std::make_unique<LineTarget>(doc, line, spec);
+            return std::make_unique<LineTarget>(doc, line, choice);
         }
-        case StakeTargetSpec::kNearestLine:
+        case StakeTargetChoice::kNearestLine:
             if (!doc.m_pLines || doc.m_pLines->GetSize() == 0 || !doc.m_pLines->bGetShowLine()) {
                 error = "the job has no shown lines to stake";
                 return nullptr;
             }
-            return std::make_unique<NearestLineTarget>(doc, spec);
-        case StakeTargetSpec::kRefLine: {
+            return std::make_unique<NearestLineTarget>(doc, choice);
+        case StakeTargetChoice::kRefLine: {
             XYH a, b;
-            for (const auto& [name, xyh] : {std::pair<const std::string&, XYH&>(spec.name, a), {spec.second, b}}) {
+            for (const auto& [name, xyh] : {std::pair<const std::string&, XYH&>(choice.name, a), {choice.second, b}}) {
                 if (!bFindGridPoint(doc, name, false, xyh)) {
                     error = "no point named \"" + name + "\" in the job";
                     return nullptr;
                 }
             }
-            auto target = std::make_unique<RefLineTarget>(doc, spec.name, spec.second, a, b, spec);
+            auto target = std::make_unique<RefLineTarget>(doc, choice.name, choice.second, a, b, choice);
             if (!target->bValid()) {
-                error = "reference points \"" + spec.name + "\" and \"" + spec.second + "\" coincide";
+                error = "reference points \"" + choice.name + "\" and \"" + choice.second + "\" coincide";
                 return nullptr;
             }
             return target;
         }
-        case StakeTargetSpec::kQuakeLine: {
-            auto target = std::make_unique<QuakeLineTarget>(spec);
-            if (!target->bImport(spec.name)) {
-                error = spec.name + ": not a readable quake-line file";
+        case StakeTargetChoice::kQuakeLine: {
+            auto target = std::make_unique<QuakeLineTarget>(choice);
+            if (!target->bImport(choice.name)) {
+                error = choice.name + ": not a readable quake-line file";
                 return nullptr;
             }
             if (!target->bValid()) {
-                error = spec.name + ": the quake line has zero length";
+                error = choice.name + ": the quake line has zero length";
                 return nullptr;
             }
             return target;
         }
-        case StakeTargetSpec::kNone: break;
+        case StakeTargetChoice::kNone: break;
     }
     error = "no stakeout target given";
     return nullptr;

@@ -38,7 +38,7 @@ public:
 };
 
 // Target choices from the command line.
-struct StakeTargetSpec {
+struct StakeTargetChoice {
     enum Kind { kNone, kPoint, kLine, kNearestLine, kRefLine, kQuakeLine } kind = kNone;
     std::string name;        // point, line, or quake-line file
     std::string second;      // second reference point
@@ -50,7 +50,7 @@ struct StakeTargetSpec {
 // Builds the target in the open job; null with the reason in error when the
 // target does not exist or cannot be staked (a line of zero length,
 // coincident reference points, an unreadable quake-line file).
-std::unique_ptr<StakeTarget> MakeStakeTarget(CRTKDoc& doc, const StakeTargetSpec& spec, std::string& error);
+std::unique_ptr<StakeTarget> MakeStakeTarget(CRTKDoc& doc, const StakeTargetChoice& choice, std::string& error);
 
 // Grid position of a job point or stake point by name (stake points first when
 // `stakeFirst`), under the base shift of the point's own station.
