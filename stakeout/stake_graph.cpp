@@ -40,17 +40,7 @@ void CStakeGraph::InvalidateCtrl() {
     Invalidate();
 }
 
-void CStakeGraph::PasteBmp(CDC* dc) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (dc) {
-        dc->BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-        return;
-    }
-    if (!GetSafeHwnd()) return;
-    CClientDC own(this);
-    own.BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-}
+void CStakeGraph::PasteBmp(CDC* dc) { vCopyPicture(m_dcMem, dc); }
 
 void CStakeGraph::OnPaint() {
     CPaintDC dc(this);

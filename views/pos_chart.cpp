@@ -93,17 +93,7 @@ void CPosChart::vDrawPoint(const XYH& pos, BOOL bNewCenter) {
     PasteBmp(nullptr);
 }
 
-void CPosChart::PasteBmp(CDC* dc) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (dc) {
-        dc->BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-        return;
-    }
-    if (!GetSafeHwnd()) return;
-    CClientDC own(this);
-    own.BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-}
+void CPosChart::PasteBmp(CDC* dc) { vCopyPicture(m_dcMem, dc); }
 
 void CPosChart::OnPaint() {
     CPaintDC dc(this);

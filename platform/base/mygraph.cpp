@@ -59,17 +59,7 @@ void CMyGraph::vClearMem() {
     m_dcMem.FillSolidRect(rc, RGB(255, 255, 255));
 }
 
-void CMyGraph::PasteBmp(CDC* dc) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (dc) {
-        dc->BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-        return;
-    }
-    if (!GetSafeHwnd()) return;
-    CClientDC own(this);
-    own.BitBlt(0, 0, rc.Width(), rc.Height(), &m_dcMem, 0, 0, SRCCOPY);
-}
+void CMyGraph::PasteBmp(CDC* dc) { vCopyPicture(m_dcMem, dc); }
 
 void CMyGraph::OnPaint() {
     CPaintDC dc(this);

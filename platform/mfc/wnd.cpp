@@ -291,3 +291,15 @@ CMemDC::CMemDC(int w, int h) {
 }
 
 CMemDC::~CMemDC() = default;
+
+void CWnd::vCopyPicture(CDC& picture, CDC* dc) {
+    CRect rc;
+    GetClientRect(&rc);
+    if (dc) {
+        dc->BitBlt(0, 0, rc.Width(), rc.Height(), &picture, 0, 0, SRCCOPY);
+        return;
+    }
+    if (!GetSafeHwnd()) return;
+    CClientDC own(this);
+    own.BitBlt(0, 0, rc.Width(), rc.Height(), &picture, 0, 0, SRCCOPY);
+}

@@ -174,6 +174,9 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+    // Copies an off-screen picture of the client size to dc, or, when dc is
+    // null, to the window's own surface (nothing before the window exists).
+    void vCopyPicture(CDC& picture, CDC* dc);
     virtual int OnCreate() { return 0; }
     virtual void OnDestroy() {}
     virtual void OnPaint();
