@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/myobarray.h"
+#include "kvrtk/platform/base/myobarray.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
 #include "kvrtk/sqlite.h"

@@ -24,8 +24,8 @@
 
 #include <unistd.h>
 
-#include "comm/nmea_reader.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/support/fix_point.h"
 #include "kvrtk/views/pos_chart.h"
 #include "tests/comm/nmea_log.h"

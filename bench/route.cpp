@@ -16,11 +16,11 @@
 #include <vector>
 #include <string>
 
-#include "base/myobarray.h"
+#include "kvrtk/platform/base/myobarray.h"
 #include "kvrtk/model.h"
 #include "kvrtk/route.h"
 #include "kvrtk/sqlite.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

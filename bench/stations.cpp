@@ -21,7 +21,7 @@
 #include <map>
 #include <string>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/model.h"
 #include "kvrtk/sqlite.h"
 

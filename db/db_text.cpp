@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "kvrtk/support.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvdb {
 

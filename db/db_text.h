@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
 
 namespace kvdb {
 

@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include "base/myobarray.h"
+#include "kvrtk/platform/base/myobarray.h"
 #include "db/db_text.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"

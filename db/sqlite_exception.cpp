@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kvrtk/sqlite.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 CppSQLite3Exception::CppSQLite3Exception(int errorCode, const char* detail, bool deleteDetail)
     : m_nErrCode(errorCode),

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "kvrtk/exchange_documents.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 // the station to the point.
 #include <cmath>
 
-#include "base/kvbase.h"
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/job.h"
 #include "kvrtk/report.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

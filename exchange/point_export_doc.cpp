@@ -3,7 +3,7 @@
 // with the coordinate system, the stake-on-line report with the line library).
 #include <cmath>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"

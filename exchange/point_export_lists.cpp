@@ -3,7 +3,7 @@
 // CStdioFileCe, whose target is replaced only when the file is complete.
 #include <cstdarg>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "exchange/export_text.h"

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/support.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"

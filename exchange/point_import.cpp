@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model/points.h"

@@ -1,6 +1,6 @@
 // Writing of the project file (the frame is described in
 // project_file_labels.h; each section's content is its owner's text form).
-#include "base/stdiofilece.h"
+#include "kvrtk/platform/base/stdiofilece.h"
 #include "exchange/project_file_labels.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/geometry.h"

@@ -8,12 +8,12 @@
 // job's points, lines, coordinate systems and antenna as they were (the
 // point reader takes back its own work, lines added by a failing section are
 // removed, and the systems and the antenna are read into copies first).
-#include "base/stdiofilece.h"
+#include "kvrtk/platform/base/stdiofilece.h"
 #include "exchange/project_file_labels.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 // line, which must be in the reader's language.
 #pragma once
 #include "job/option_text.h"
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
 
 namespace kvprj {
 

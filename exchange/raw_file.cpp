@@ -14,11 +14,11 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "base/kvbase.h"
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

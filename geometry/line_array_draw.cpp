@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/clipline.h"
-#include "base/plot.h"
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/clipline.h"
+#include "kvrtk/platform/base/plot.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 int CLineArray::bGetDrawRect(CRectRange* range) const {
     int first = 0;  // widen the range as it is

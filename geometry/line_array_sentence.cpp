@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/geometry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "datum/datumstate.h"
+#include "kvrtk/platform/datum/datumstate.h"
 #include "kvrtk/geometry.h"
 
 namespace {

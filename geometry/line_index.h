@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datum/coords.h"
+#include "kvrtk/platform/datum/coords.h"
 
 class CLines;
 class CDatumNew;

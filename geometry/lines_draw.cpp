@@ -1,7 +1,7 @@
 // CLines in the map windows: every line drawn, one in red when selected, and
 // the line under a tap.
 #include "kvrtk/geometry.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 void CLines::Draw(CDC* dc, CRectRange* range, RECT* rect, int flag) const {
     for (INT_PTR i = 0; i < GetSize(); ++i) GetAt(i)->Draw(dc, range, rect, flag);

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/geometry.h"
 
 namespace {

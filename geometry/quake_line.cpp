@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cwchar>
 
-#include "base/numedit.h"
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/base/numedit.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/geometry.h"
 
 IMPLEMENT_SERIAL(CQuakLine, CLineArray, VERSIONABLE_SCHEMA | 1)

@@ -1,6 +1,6 @@
 #include "job/option_text.h"
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace kvopt {
 

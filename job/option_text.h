@@ -1,8 +1,8 @@
 // Helpers shared by the labelled text forms of the option records: the label
 // set of the user's language, value lines, and the reader's tolerant steps.
 #pragma once
-#include "base/kvbase.h"
-#include "mfc/cstring.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/mfc/cstring.h"
 
 namespace kvopt {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "db/db_text.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"

@@ -4,7 +4,7 @@
 // content moved into a new job database.
 #include <memory>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"

@@ -2,7 +2,7 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 void CRTKDoc::Draw(CDC* dc, CRectRange* range, RECT* rect, int flag) {
     if (!dc || !range) return;

@@ -3,10 +3,10 @@
 // survive from one run to the next without a job.
 #include <string>
 
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/options.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 IMPLEMENT_SERIAL(CVRSRoverConfig, CObject, VERSIONABLE_SCHEMA | 1)
 

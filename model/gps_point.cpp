@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "model/text_form.h"
 
 IMPLEMENT_SERIAL(CGPSPoint, CObject, VERSIONABLE_SCHEMA | 2)

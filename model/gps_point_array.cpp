@@ -6,7 +6,7 @@
 
 #include "kvrtk/model/point_row_store.h"
 #include "model/text_form.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPointArray, CObject, VERSIONABLE_SCHEMA | 1)
 

@@ -3,7 +3,7 @@
 
 #include "kvrtk/model/points.h"
 #include "kvrtk/sqlite.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPoints, CObject, VERSIONABLE_SCHEMA | 1)
 

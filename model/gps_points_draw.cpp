@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kvrtk/model.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

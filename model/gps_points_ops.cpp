@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/geometry/cogo.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/sqlite.h"

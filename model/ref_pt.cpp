@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/model/point_row_store.h"
 #include "model/text_form.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace kvmodel {
 

@@ -3,8 +3,8 @@
 // looking at them, so a file written in any language reads the same; every
 // expected line must be there and every number line must hold a number.
 #pragma once
-#include "base/kvbase.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace kvmodel {
 

@@ -6,7 +6,7 @@
 // length stays linear. The piles are copies of route points in route order.
 #include <cmath>
 
-#include "base/stdiofilece.h"
+#include "kvrtk/platform/base/stdiofilece.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 #include "kvrtk/route.h"

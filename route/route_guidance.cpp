@@ -10,7 +10,7 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/route.h"
 #include "kvrtk/support.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

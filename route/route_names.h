@@ -7,7 +7,7 @@
 // pile instead. A longer name without "-" has an empty tail: a plain profile
 // point.
 #pragma once
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
 
 namespace kvroute {
 

@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "base/stdiofilece.h"
-#include "win/win.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvroute {
 

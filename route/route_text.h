@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
 
 namespace kvroute {
 

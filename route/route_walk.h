@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace kvroute {
 

@@ -3,9 +3,9 @@
 // Every step draws into the given device context through the given range and
 // restores the pens it selects.
 #pragma once
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 class CLineArray;
 

@@ -6,7 +6,7 @@
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
 #include "stakeout/stake_drawing.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

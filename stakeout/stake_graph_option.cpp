@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "base/stdiofilece.h"
-#include "datum/kvdatum.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout/stake_line_par.h"
 

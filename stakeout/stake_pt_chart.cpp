@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "comm/gpstime.h"
+#include "kvrtk/platform/comm/gpstime.h"
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
 #include "stakeout/stake_drawing.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kvrtk/support.h"
-#include "mfc/cstring.h"
-#include "win/win.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/win/win.h"
 
 std::string Logger::m_strFilePath;
 std::FILE* Logger::m_hLogFile = nullptr;

@@ -1,8 +1,8 @@
 // The scale label of the map-like windows, drawn in its box near the
 // bottom-right corner.
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/support.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 void vDrawScaleText(CDC* dc, const CRectRange* range, const RECT& client) {
     if (!dc || !range) return;

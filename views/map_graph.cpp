@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/draws.h"
-#include "base/plot.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/draws.h"
+#include "kvrtk/platform/base/plot.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/job.h"
 #include "kvrtk/support.h"
-#include "mfc/utf.h"
-#include "win/win.h"
+#include "kvrtk/platform/mfc/utf.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

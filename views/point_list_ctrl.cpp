@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 CPointListCtrl::CPointListCtrl() { vSetOwnerData(TRUE); }
 CPointListCtrl::~CPointListCtrl() = default;

@@ -2,8 +2,8 @@
 // the chosen coordinate form, with optional group heading rows.
 #include <functional>
 
-#include "base/gridlistctrl.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/gridlistctrl.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
 #include "kvrtk/support.h"
 #include "kvrtk/views/point_list_ctrl.h"

@@ -1,7 +1,10 @@
 // Shared rules of the whole-job documents (project file, field-book report,
 // KML and DXF drawing).
 #pragma once
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 namespace kvrtk {
 
@@ -17,3 +20,5 @@ CString strDocumentPath(const CString& path, LPCTSTR ext);
 CString strMarkupEscape(const CString& text);
 
 }  // namespace kvrtk
+
+KVRTK_API_END

@@ -1,14 +1,17 @@
 // Geometry and COGO: computations, line elements with stations and offsets,
 // the line library and its files.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <string>
 #include <unordered_set>
 
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 #if __has_include("kvrtk/geometry/cogo.h")
 #include "kvrtk/geometry/cogo.h"
@@ -288,3 +291,5 @@ int bPtNearPolyline(const POINT* points, int count, int x, int y);
 
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/geometry/cogo.h"
+
+KVRTK_API_END

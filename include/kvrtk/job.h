@@ -4,13 +4,16 @@
 // rest. The document also keeps the list of new-form coordinate systems that
 // the controller offers, in "NewDatums.ini" in the program folder.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "comm/kvcomm.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
 #include "kvrtk/sqlite.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CWorkModeParam;
 class CBaseConfig;
@@ -219,3 +222,5 @@ private:
     void vLoadMultiDatumAfterImport();
     void vDeleteMultiDatum();
 };
+
+KVRTK_API_END

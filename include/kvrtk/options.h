@@ -4,10 +4,13 @@
 // and accessors. Each record stores itself in the job archive; all but the
 // network-RTK record also have a labelled text form for the project file.
 #pragma once
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -191,3 +194,5 @@ public:
     CString m_strD;
     CString m_strE;
 };
+
+KVRTK_API_END

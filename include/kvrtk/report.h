@@ -16,10 +16,13 @@
 //       report.Work_InfoReport(work); ...; report.EndReport();
 //   }
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CAtomicFile;
 
@@ -125,3 +128,5 @@ private:
     std::unique_ptr<CAtomicFile> m_file;
     bool m_bFailed = false;
 };
+
+KVRTK_API_END

@@ -18,17 +18,20 @@
 // The route texts (messages, guidance, exported labels) exist only in
 // Chinese. Messages go through the message-box sink with the caption "提示".
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <unordered_set>
 #include <string>
 #include <vector>
 
-#include "base/mygraph.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CRTKDoc;
 class CGPSPoints;
@@ -255,3 +258,5 @@ private:
     size_t m_nDrawPile = 0;  // piles passed while drawing the route points
     BOOL m_bReadOk = FALSE;
 };
+
+KVRTK_API_END

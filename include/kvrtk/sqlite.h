@@ -3,6 +3,7 @@
 // text and blob coding), the process-wide job database connection and the
 // own-transaction flag shared by the database code and the data model.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -456,3 +459,5 @@ public:
 // store it replaces. Null uninstalls.
 class IPointRowStore;
 IPointRowStore* kvInstallJobDbRowStore(bool install = true);
+
+KVRTK_API_END

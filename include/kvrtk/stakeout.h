@@ -1,11 +1,14 @@
 // Stakeout: the persistent option records of the point, line and route
 // stakeout screens (the job archive carries them).
 #pragma once
-#include "datum/kvdatum.h"
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Options of the point stakeout screen.
 class CStakePtOption : public CObject {
@@ -193,3 +196,5 @@ public:
 #include "kvrtk/stakeout/stake_ref_line_graph.h"
 #include "kvrtk/stakeout/stake_graph_option.h"
 #include "kvrtk/stakeout/stake_graph.h"
+
+KVRTK_API_END

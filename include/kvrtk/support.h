@@ -1,13 +1,16 @@
 // Support services of the job library: the failure log, the track recorder and
 // the shared angle and scale texts.
 #pragma once
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
 
 // ---- failure log -----------------------------------------------------------
 #include <cstdio>
 #include <string>
+
+KVRTK_API_BEGIN
 
 // Threshold and message levels of the failure log; the database code logs its
 // failures at level 1.
@@ -86,3 +89,5 @@ class CDC;
 class CRectRange;
 void vDrawScaleText(CDC* dc, const CRectRange* range, const RECT& client);
 // ---- end of angle and scale texts ------------------------------------------
+
+KVRTK_API_END

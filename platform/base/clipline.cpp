@@ -1,4 +1,4 @@
-#include "base/clipline.h"
+#include "kvrtk/platform/base/clipline.h"
 
 #include <cmath>
 

@@ -1,8 +1,11 @@
 // CClipLine: a world segment clipped to what a CRectRange shows.
 #pragma once
-#include "base/rectrange.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CClipLine {
 public:
@@ -29,3 +32,5 @@ public:
     BOOL m_bStartCut = FALSE;  // the start was moved onto the range's edge
     BOOL m_bEndCut = FALSE;
 };
+
+KVRTK_API_END

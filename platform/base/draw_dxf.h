@@ -2,10 +2,13 @@
 // polylines, points and texts in grid coordinates (x north, y east). Each
 // entity keeps its layer name and its colour resolved to 0x00BBGGRR.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "base/draw_shape.h"
-#include "mfc/cstring.h"
+#include "kvrtk/platform/base/draw_shape.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 struct stDxfLine {
     CString strLayer;
@@ -64,3 +67,5 @@ public:
 protected:
     void vVisitPts(const std::function<void(stDrawPt&)>& fn) override;
 };
+
+KVRTK_API_END

@@ -1,7 +1,10 @@
 // CDrawPoint: a named point of the background drawing, marked by a symbol.
 #pragma once
-#include "base/draw_shape.h"
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/draw_shape.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 class CDrawPoint : public CDrawShape {
     DECLARE_SERIAL(CDrawPoint)
@@ -25,3 +28,5 @@ public:
 protected:
     void vVisitPts(const std::function<void(stDrawPt&)>& fn) override { fn(m_pt); }
 };
+
+KVRTK_API_END

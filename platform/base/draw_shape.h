@@ -4,14 +4,17 @@
 // and has a colour (0x00BBGGRR). A shape can visit its grid points, which is
 // how the drawing computes its extent and converts its coordinates.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 #include <vector>
 
-#include "base/rectrange.h"
-#include "mfc/dc.h"
-#include "mfc/archive.h"
-#include "mfc/object.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/object.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // One grid point of a shape: x north, y east, h height (metres).
 struct stDrawPt {
@@ -72,3 +75,5 @@ int nReadDrawCount(CArchive& ar);
 // are not there; the list is replaced only when every point was read.
 void vWriteDrawPts(CArchive& ar, const std::vector<stDrawPt>& pts);
 void vReadDrawPts(CArchive& ar, std::vector<stDrawPt>& pts);
+
+KVRTK_API_END

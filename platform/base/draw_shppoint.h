@@ -3,11 +3,14 @@
 // drawing vertex by vertex; while it does, the shape carries the pixel
 // anchor and moving end of the rubber band (not stored).
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "base/draw_shape.h"
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/base/draw_shape.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 class CShpPoint : public CDrawShape {
     DECLARE_SERIAL(CShpPoint)
@@ -38,3 +41,5 @@ protected:
         for (stDrawPt& pt : m_pts) fn(pt);
     }
 };
+
+KVRTK_API_END

@@ -2,8 +2,11 @@
 // corner sits at a grid point; its height is in pixels, so the annotation
 // keeps its size on the screen at every map scale.
 #pragma once
-#include "base/draw_shape.h"
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/draw_shape.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 class CDrawText : public CDrawShape {
     DECLARE_SERIAL(CDrawText)
@@ -24,3 +27,5 @@ public:
 protected:
     void vVisitPts(const std::function<void(stDrawPt&)>& fn) override { fn(m_pt); }
 };
+
+KVRTK_API_END

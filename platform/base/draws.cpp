@@ -1,4 +1,4 @@
-#include "base/draws.h"
+#include "kvrtk/platform/base/draws.h"
 
 #include <memory>
 #include <utility>

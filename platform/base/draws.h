@@ -6,14 +6,17 @@
 //   int version (1), int count, then per shape an int type tag
 //   (CDrawShape::typePoint .. typeDxf) followed by the shape's own record.
 #pragma once
-#include "base/draw_dxf.h"
-#include "base/draw_point.h"
-#include "base/draw_shape.h"
-#include "base/draw_shppoint.h"
-#include "base/draw_text.h"
-#include "base/dxffilewrite.h"
-#include "base/myobarray.h"
-#include "base/rectrange.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/draw_dxf.h"
+#include "kvrtk/platform/base/draw_point.h"
+#include "kvrtk/platform/base/draw_shape.h"
+#include "kvrtk/platform/base/draw_shppoint.h"
+#include "kvrtk/platform/base/draw_text.h"
+#include "kvrtk/platform/base/dxffilewrite.h"
+#include "kvrtk/platform/base/myobarray.h"
+#include "kvrtk/platform/base/rectrange.h"
+
+KVRTK_API_BEGIN
 
 class CDraws : public CObject {
     DECLARE_SERIAL(CDraws)
@@ -68,3 +71,5 @@ public:
 private:
     CMyObArray m_shapes;  // of CDrawShape
 };
+
+KVRTK_API_END

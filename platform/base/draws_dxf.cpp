@@ -4,7 +4,7 @@
 // drawing, so it is written with the height of the other name texts.
 #include <vector>
 
-#include "base/draws.h"
+#include "kvrtk/platform/base/draws.h"
 
 namespace {
 

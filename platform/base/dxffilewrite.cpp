@@ -4,14 +4,14 @@
 // Numbers are written in their shortest form that reads back exactly. The
 // entries of a table are collected first and written with their count when
 // the table ends, since an R12 table header carries the number of entries.
-#include "base/dxffilewrite.h"
+#include "kvrtk/platform/base/dxffilewrite.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
 
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

@@ -27,11 +27,14 @@
 //   ok = dxf.EndSection() && ok;
 //   ok = dxf.Close() && ok;
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <string>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // The layers of a job drawing: point and line names, point and line
 // geometry, and the texts and shapes of the background drawing.
@@ -148,3 +151,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+KVRTK_API_END

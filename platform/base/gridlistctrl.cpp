@@ -1,5 +1,5 @@
 // The grid list: the plain report with a line under every row.
-#include "base/gridlistctrl.h"
+#include "kvrtk/platform/base/gridlistctrl.h"
 
 void CGridListCtrl::vDeleteAllColumns() {
     while (GetColumnCount() > 0) DeleteColumn(0);

@@ -1,7 +1,10 @@
 // CGridListCtrl: a list control that holds its rows and draws grid lines
 // between cells; rows are written with InsertItem and SetItemText.
 #pragma once
-#include "mfc/listctrl.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/listctrl.h"
+
+KVRTK_API_BEGIN
 
 class CGridListCtrl : public CListCtrl {
 public:
@@ -12,3 +15,5 @@ public:
 protected:
     void OnPaint() override;
 };
+
+KVRTK_API_END

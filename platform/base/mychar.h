@@ -1,9 +1,12 @@
 // CMyChar and CMyTChar: narrow (UTF-8, the system code page here) and wide
 // copies of a text for the calls that need the other width.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <string>
 
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 // A narrow copy of wide text.
 class CMyChar {
@@ -34,3 +37,5 @@ public:
 private:
     CString m_text;
 };
+
+KVRTK_API_END

@@ -1,5 +1,5 @@
 // The map window base: off-screen picture, pan and zoom by touch, compass and markers.
-#include "base/mygraph.h"
+#include "kvrtk/platform/base/mygraph.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -29,9 +29,12 @@
 // vZoomOut zoom about the centre. Every change of the view redraws with
 // Redraw(FALSE).
 #pragma once
-#include "base/rectrange.h"
-#include "mfc/dc.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/wnd.h"
+
+KVRTK_API_BEGIN
 
 class CMyGraph : public CWnd {
 public:
@@ -102,3 +105,5 @@ private:
     bool m_bDragging = false;
     CRectRange m_rangeAtDown;
 };
+
+KVRTK_API_END

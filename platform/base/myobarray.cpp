@@ -1,4 +1,4 @@
-#include "base/myobarray.h"
+#include "kvrtk/platform/base/myobarray.h"
 
 CMyObArray::~CMyObArray() { vRemoveAll(); }
 

@@ -1,13 +1,16 @@
 // CMyObArray: an array of framework objects that owns its members. Removing a
 // member deletes it; so do vRemoveAll and the destructor.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "mfc/object.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/object.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CMyObArray : public CObject {
 public:
@@ -51,3 +54,5 @@ private:
     std::vector<CObject*> m_items;
     std::shared_ptr<std::uint64_t> m_watch;
 };
+
+KVRTK_API_END

@@ -1,5 +1,5 @@
 // The tip window: text lines in a framed pale box, placed inside the parent.
-#include "base/mytipwnd.h"
+#include "kvrtk/platform/base/mytipwnd.h"
 
 #include <algorithm>
 #include <string>

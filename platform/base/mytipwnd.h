@@ -6,8 +6,11 @@
 //   tip.vShowTip(CPoint(40, 30), CString(L"x = 1.000\r\ny = 2.000"), 90);
 //   tip.strGetTipText(); tip.vHideTip();
 #pragma once
-#include "mfc/cstring.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/wnd.h"
+
+KVRTK_API_BEGIN
 
 class CMyTipWnd : public CWnd {
 public:
@@ -27,3 +30,5 @@ protected:
 private:
     CString m_text;
 };
+
+KVRTK_API_END

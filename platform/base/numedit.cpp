@@ -1,4 +1,4 @@
-#include "base/numedit.h"
+#include "kvrtk/platform/base/numedit.h"
 
 #include <cmath>
 #include <cstdlib>

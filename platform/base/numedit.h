@@ -1,8 +1,11 @@
 // CNumEdit: the number field of the survey screens. Only its parsing lives in
 // this library: angle texts typed by the surveyor become radians.
 #pragma once
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CNumEdit {
 public:
@@ -19,3 +22,5 @@ public:
     // A plain decimal number ("C" conventions); FALSE when the text is not one.
     static BOOL bGetValue(const CString& text, double& value);
 };
+
+KVRTK_API_END

@@ -1,9 +1,9 @@
 // World segments through the range, and pixel distances for hit tests.
-#include "base/plot.h"
+#include "kvrtk/platform/base/plot.h"
 
 #include <cmath>
 
-#include "base/clipline.h"
+#include "kvrtk/platform/base/clipline.h"
 
 BOOL kvPlotSegment(CDC* dc, const CRectRange& range, double x1, double y1, double x2, double y2) {
     if (!dc) return FALSE;

@@ -1,9 +1,12 @@
 // Drawing helpers shared by the shapes and the map windows: world segments
 // and polylines through a CRectRange, and pixel distances for hit tests.
 #pragma once
-#include "base/rectrange.h"
-#include "mfc/dc.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 // Draws the world segment (x north, y east) with the selected pen, turned
 // and clipped by the range. Non-finite ends draw nothing. TRUE when some
@@ -31,3 +34,5 @@ void kvPlotBrokenPolyline(CDC* dc, const CRectRange& range, long long count, Get
 
 // Distance in pixels from p to the segment a-b.
 double kvPixelDistanceToSegment(CPoint p, CPoint a, CPoint b);
+
+KVRTK_API_END

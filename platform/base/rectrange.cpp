@@ -1,4 +1,4 @@
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,11 @@
 // viewing window over the world: the picture turns the other way, so rotating
 // by a heading brings that heading to the top of the window.
 #pragma once
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CRectRange {
 public:
@@ -111,3 +114,5 @@ private:
     CRect m_rect;
     double m_scale = 0.0;
 };
+
+KVRTK_API_END

@@ -6,12 +6,12 @@
 #include <cwchar>
 #include <numbers>
 
-#include "base/draw_dxf.h"
-#include "base/draw_point.h"
-#include "base/draw_shppoint.h"
-#include "base/draw_text.h"
-#include "base/draws.h"
-#include "base/plot.h"
+#include "kvrtk/platform/base/draw_dxf.h"
+#include "kvrtk/platform/base/draw_point.h"
+#include "kvrtk/platform/base/draw_shppoint.h"
+#include "kvrtk/platform/base/draw_text.h"
+#include "kvrtk/platform/base/draws.h"
+#include "kvrtk/platform/base/plot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/stdiofilece.h"
+#include "kvrtk/platform/base/stdiofilece.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/textcodec.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/base/textcodec.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

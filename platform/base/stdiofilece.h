@@ -10,11 +10,14 @@
 // LF. Reading is streamed in fixed-size blocks, so a file of any size is read
 // in time linear in its length.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <string>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe {
 public:
@@ -69,3 +72,5 @@ private:
     CString m_path;
     Encoding m_encoding = encNone;
 };
+
+KVRTK_API_END

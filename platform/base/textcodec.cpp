@@ -1,4 +1,4 @@
-#include "base/textcodec.h"
+#include "kvrtk/platform/base/textcodec.h"
 
 #include <cerrno>
 #include <iconv.h>

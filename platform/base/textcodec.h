@@ -3,9 +3,12 @@
 // decode and reports how many bytes it left for the next block (an incomplete
 // sequence at the block's end). Malformed input becomes U+FFFD, never a failure.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+KVRTK_API_BEGIN
 
 namespace kvbase {
 
@@ -47,3 +50,5 @@ private:
 void AppendUtf8(std::wstring_view text, std::string& out);
 
 }  // namespace kvbase
+
+KVRTK_API_END

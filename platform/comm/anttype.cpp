@@ -1,8 +1,8 @@
-#include "comm/anttype.h"
+#include "kvrtk/platform/comm/anttype.h"
 
 #include <cmath>
 
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 IMPLEMENT_SERIAL(CAntType, CObject, VERSIONABLE_SCHEMA | 1)
 

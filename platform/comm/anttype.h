@@ -11,11 +11,14 @@
 //   H2  vertical distance from the ARP up to the L1 phase centre;
 //   H3  height of the quick-release adapter: from its bottom up to the ARP.
 #pragma once
-#include "base/stdiofilece.h"
-#include "comm/textform.h"
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/comm/textform.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CAntType : public CObject {
     DECLARE_SERIAL(CAntType)
@@ -83,3 +86,5 @@ public:
     float fH2;
     float fH3;
 };
+
+KVRTK_API_END

@@ -1,6 +1,6 @@
-#include "comm/baseconfig.h"
+#include "kvrtk/platform/comm/baseconfig.h"
 
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 IMPLEMENT_SERIAL(CBaseConfig, CObject, VERSIONABLE_SCHEMA | 1)
 

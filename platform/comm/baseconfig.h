@@ -2,12 +2,15 @@
 // starts (from its own single-point position or from a known position), the
 // known WGS-84 position, what it broadcasts and over which radio settings.
 #pragma once
-#include "base/stdiofilece.h"
-#include "comm/receivercodes.h"
-#include "comm/textform.h"
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/comm/receivercodes.h"
+#include "kvrtk/platform/comm/textform.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CBaseConfig : public CObject {
     DECLARE_SERIAL(CBaseConfig)
@@ -51,3 +54,5 @@ public:
     int nBaudRate;            // radio port, bits per second
     float fPdopLimit;         // the base does not start above this PDOP
 };
+
+KVRTK_API_END

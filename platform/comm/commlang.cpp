@@ -1,4 +1,4 @@
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 #include <utility>
 

@@ -4,7 +4,10 @@
 // setting; the host either sets it or installs a source (for example the datum
 // library's nGetLang) so that both always agree.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
+
+KVRTK_API_BEGIN
 
 // The language in force: the installed source's answer, else the stored value (default 1).
 int kvCommGetLang();
@@ -18,3 +21,5 @@ inline const wchar_t* kvCommLabel(int lang, const wchar_t* english, const wchar_
                                   const wchar_t* simplified) {
     return lang == 1 ? english : lang == 2 ? traditional : simplified;
 }
+
+KVRTK_API_END

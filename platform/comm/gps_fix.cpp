@@ -1,5 +1,5 @@
 // Quality names and the UTC-to-GPS time conversion shared by the fix sources.
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
 
 #include <cmath>
 

@@ -19,8 +19,11 @@
 // epoch; each group has its presence bit in `uHas`, and a value whose bit is
 // clear is zero and must not be used.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <string>
+
+KVRTK_API_BEGIN
 
 // Solution quality, from worst to best.
 enum class FixQuality : int {
@@ -108,3 +111,5 @@ public:
 // 86401 (a leap second).
 void vUtcToGpsTime(int year, int month, int day, double utcSecondsOfDay, int leapSeconds, int& week,
                    double& secondsOfWeek);
+
+KVRTK_API_END

@@ -1,5 +1,5 @@
 // gpsd client: TPV, GST and SKY reports joined into fixes by their UTC time.
-#include "comm/gpsd_source.h"
+#include "kvrtk/platform/comm/gpsd_source.h"
 
 #include <cerrno>
 #include <chrono>

@@ -20,10 +20,13 @@
 // Opening connects at once (a host that does not answer may keep the connect
 // waiting as long as the system's connect time-out).
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <string>
 
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
+
+KVRTK_API_BEGIN
 
 class CGpsdSource : public CFixSource {
 public:
@@ -53,3 +56,5 @@ private:
     std::string m_address;
     int m_leapSeconds = 18;
 };
+
+KVRTK_API_END

@@ -1,4 +1,4 @@
-#include "comm/gpstime.h"
+#include "kvrtk/platform/comm/gpstime.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,6 +7,9 @@
 // seconds outside [0, 604800), negative ones included, roll over into the
 // neighbouring weeks.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
+
+KVRTK_API_BEGIN
 
 struct KvCalendarTime {
     int year;
@@ -23,3 +26,5 @@ void gps_to_ymdhms(int week, double secondsOfWeek, int& year, int& month, int& d
 // Pointer form; a null pointer skips that part.
 void gps_to_ymdhms(int week, double secondsOfWeek, int* year, int* month, int* day, int* hour, int* minute,
                    double* second);
+
+KVRTK_API_END

@@ -5,12 +5,17 @@
 // CStdioFileCe through inline adapters; the records themselves read and
 // write through the line functions of comm/textform.h.
 #pragma once
-#include "comm/commlang.h"
-#include "comm/textform.h"
-#include "comm/anttype.h"
-#include "comm/receivercodes.h"
-#include "comm/workmodeparam.h"
-#include "comm/baseconfig.h"
-#include "comm/roverconfig.h"
-#include "comm/sentence.h"
-#include "comm/gpstime.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/comm/commlang.h"
+#include "kvrtk/platform/comm/textform.h"
+#include "kvrtk/platform/comm/anttype.h"
+#include "kvrtk/platform/comm/receivercodes.h"
+#include "kvrtk/platform/comm/workmodeparam.h"
+#include "kvrtk/platform/comm/baseconfig.h"
+#include "kvrtk/platform/comm/roverconfig.h"
+#include "kvrtk/platform/comm/sentence.h"
+#include "kvrtk/platform/comm/gpstime.h"
+
+KVRTK_API_BEGIN
+
+KVRTK_API_END

@@ -1,5 +1,5 @@
 // NMEA sentence framing, epoch assembly and the file, pipe and serial source.
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "comm/nmea_sentence.h"
+#include "kvrtk/platform/comm/nmea_sentence.h"
 
 namespace {
 

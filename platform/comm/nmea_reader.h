@@ -34,13 +34,16 @@
 // than 12 hours. GPS week and seconds come from the date and time plus the
 // leap seconds (18 unless vSetLeapSeconds says otherwise).
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
+
+KVRTK_API_BEGIN
 
 class CNmeaReader : public CFixSource {
 public:
@@ -136,3 +139,5 @@ private:
     std::vector<KvGpsFix> m_queue;
     std::size_t m_queueHead = 0;
 };
+
+KVRTK_API_END

@@ -2,7 +2,7 @@
 // address field as 0. Empty fields are allowed where receivers leave them
 // empty (no position without a fix, no course when standing still); a field
 // that holds text is decoded in full or the sentence is broken.
-#include "comm/nmea_sentence.h"
+#include "kvrtk/platform/comm/nmea_sentence.h"
 
 #include <array>
 #include <charconv>

@@ -3,11 +3,14 @@
 // of a fix that the sentence carries. Every field is checked; one broken field
 // makes the whole sentence broken, so nothing of it reaches a fix.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
+
+KVRTK_API_BEGIN
 
 enum class NmeaKind { kGga, kRmc, kGst, kGsa, kVtg, kOther, kBroken };
 
@@ -26,3 +29,5 @@ NmeaKind DecodeNmeaSentence(std::string_view body, NmeaPart& part);
 // offsets in `body`, in order, `count` of them. Only the first
 // kMaxNmeaFields offsets are read; a larger count makes the sentence broken.
 NmeaKind DecodeNmeaSentence(std::string_view body, const std::uint32_t* commas, std::size_t count, NmeaPart& part);
+
+KVRTK_API_END

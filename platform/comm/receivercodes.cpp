@@ -1,6 +1,6 @@
-#include "comm/receivercodes.h"
+#include "kvrtk/platform/comm/receivercodes.h"
 
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 namespace kvcomm {
 

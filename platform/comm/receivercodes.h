@@ -1,6 +1,9 @@
 // Codes shared by the receiver configuration records, with their names.
 #pragma once
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 namespace kvcomm {
 
@@ -13,3 +16,5 @@ CString DiffFormatName(int format);                 // "RTCM 2.x", ...; "?" for 
 CString DataLinkName(int link, int lang);           // in the language given
 
 }  // namespace kvcomm
+
+KVRTK_API_END

@@ -1,6 +1,6 @@
-#include "comm/roverconfig.h"
+#include "kvrtk/platform/comm/roverconfig.h"
 
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 IMPLEMENT_SERIAL(CRoverConfig, CObject, VERSIONABLE_SCHEMA | 1)
 

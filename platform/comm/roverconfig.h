@@ -2,11 +2,14 @@
 // its radio settings, the solution rate and the quality a point needs before
 // it may be stored.
 #pragma once
-#include "base/stdiofilece.h"
-#include "comm/receivercodes.h"
-#include "comm/textform.h"
-#include "mfc/archive.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/comm/receivercodes.h"
+#include "kvrtk/platform/comm/textform.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CRoverConfig : public CObject {
     DECLARE_SERIAL(CRoverConfig)
@@ -48,3 +51,5 @@ public:
     float fHrmsLimit;    // metres
     float fVrmsLimit;    // metres
 };
+
+KVRTK_API_END

@@ -1,4 +1,4 @@
-#include "comm/sentence.h"
+#include "kvrtk/platform/comm/sentence.h"
 
 #include <climits>
 #include <cstdlib>

@@ -6,10 +6,13 @@
 // their text as written, blanks included; an empty field is an empty text; a
 // trailing comma ends the sentence with one more, empty, field.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CSentence {
 public:
@@ -39,3 +42,5 @@ private:
     bool m_marker = false;
     std::vector<CString> m_fields{CString()};
 };
+
+KVRTK_API_END

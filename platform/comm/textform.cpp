@@ -1,4 +1,4 @@
-#include "comm/textform.h"
+#include "kvrtk/platform/comm/textform.h"
 
 #include <charconv>
 #include <cstdlib>

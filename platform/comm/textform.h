@@ -3,10 +3,13 @@
 // vWriteFile/bReadFile members bind them to a CStdioFileCe in the caller, so
 // the comm library needs the base library's header only, not its code.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Writes the text unchanged (the records supply their own CR LF).
 using KvLineWriter = std::function<void(const wchar_t* text)>;
@@ -48,3 +51,5 @@ template <class File>
 KvLineReader kvLineReaderOf(File& file) {
     return [&file](CString& line) -> BOOL { return file.ReadString(line) ? TRUE : FALSE; };
 }
+
+KVRTK_API_END

@@ -1,6 +1,6 @@
-#include "comm/workmodeparam.h"
+#include "kvrtk/platform/comm/workmodeparam.h"
 
-#include "comm/commlang.h"
+#include "kvrtk/platform/comm/commlang.h"
 
 IMPLEMENT_SERIAL(CWorkModeParam, CObject, VERSIONABLE_SCHEMA | 1)
 

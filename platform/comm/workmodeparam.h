@@ -2,11 +2,14 @@
 // recorder, over which correction link and format, with which elevation mask
 // and recording interval.
 #pragma once
-#include "base/stdiofilece.h"
-#include "comm/receivercodes.h"
-#include "comm/textform.h"
-#include "mfc/archive.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/comm/receivercodes.h"
+#include "kvrtk/platform/comm/textform.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CWorkModeParam : public CObject {
     DECLARE_SERIAL(CWorkModeParam)
@@ -44,3 +47,5 @@ public:
     double dRecordInterval;  // seconds between recorded epochs
     BYTE bAutoStart;         // 1: start the receiver in this mode on power-up
 };
+
+KVRTK_API_END

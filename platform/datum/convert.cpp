@@ -1,9 +1,9 @@
 // CConvert: ellipsoid conversions and the least-squares fits.
-#include "datum/convert.h"
+#include "kvrtk/platform/datum/convert.h"
 
 #include <cmath>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 using namespace kvdatum;
 

@@ -6,10 +6,13 @@
 // has no pair or the pairs cannot determine it; degenerate but usable pair
 // sets give a defined reduced result (see each member); results are never NaN.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "datum/coords.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CConvert {
 public:
@@ -72,3 +75,5 @@ private:
     std::vector<NihePoint> m_nihe;
     std::vector<ThreePair> m_three;
 };
+
+KVRTK_API_END

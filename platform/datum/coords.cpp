@@ -1,12 +1,12 @@
 // Conversions between the coordinate value types on the current system.
-#include "datum/coords.h"
+#include "kvrtk/platform/datum/coords.h"
 
 #include <cmath>
 
-#include "datum/datum.h"
-#include "datum/datum_internal.h"
-#include "datum/datumnew.h"
-#include "datum/datumstate.h"
+#include "kvrtk/platform/datum/datum.h"
+#include "kvrtk/platform/datum/datum_internal.h"
+#include "kvrtk/platform/datum/datumnew.h"
+#include "kvrtk/platform/datum/datumstate.h"
 
 using namespace kvdatum;
 

@@ -16,8 +16,11 @@
 // outside the projection) leaves the target unchanged; bGetLastConvertOk()
 // then returns FALSE. The b* member forms return the same result directly.
 #pragma once
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 struct XYZ;
 struct XYH;
@@ -134,3 +137,5 @@ BOOL bGetLastConvertOk();
 // the count before and compares after: an unchanged count means every step
 // succeeded.
 unsigned long nGetConvertFailures();
+
+KVRTK_API_END

@@ -1,6 +1,6 @@
 // CDatum: the classic coordinate system, its parameter record, angle texts,
 // archive form, stored system list and the protected form of its parameters.
-#include "datum/datum.h"
+#include "kvrtk/platform/datum/datum.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <memory>
 
-#include "base/myobarray.h"
-#include "datum/datum_internal.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/base/myobarray.h"
+#include "kvrtk/platform/datum/datum_internal.h"
+#include "kvrtk/platform/mfc/file.h"
 
 using kvdatum::kDeg;
 

@@ -4,10 +4,13 @@
 // surface): decimal degrees, or degrees:minutes:seconds with an optional
 // hemisphere letter.
 #pragma once
-#include "datum/datumcommon.h"
-#include "datum/sysparams.h"
-#include "mfc/archive.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/datumcommon.h"
+#include "kvrtk/platform/datum/sysparams.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 class CMyObArray;
@@ -60,3 +63,5 @@ public:
     CString strB0;             // latitude of origin
     CString strL0;             // central meridian
 };
+
+KVRTK_API_END

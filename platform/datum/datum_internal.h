@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "datum/coords.h"
-#include "datum/sysparams.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/datum/sysparams.h"
+#include "kvrtk/platform/mfc/types.h"
 
 class CDatumCommon;
 class CDatumNew;

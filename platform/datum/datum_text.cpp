@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cwchar>
 
-#include "base/stdiofilece.h"
-#include "datum/datum.h"
-#include "datum/datumnew.h"
-#include "datum/datumstate.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/datum/datum.h"
+#include "kvrtk/platform/datum/datumnew.h"
+#include "kvrtk/platform/datum/datumstate.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Members shared by the classic and new-form coordinate systems.
-#include "datum/datumcommon.h"
+#include "kvrtk/platform/datum/datumcommon.h"
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 void CDatumCommon::vSetSevenPar(UINT uType, double dx, double dy, double dz, double ex, double ey, double ez,
                                 double k) {

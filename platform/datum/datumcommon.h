@@ -3,10 +3,13 @@
 // plane adjustment, height fitting, geoid file, axis and azimuth conventions.
 // Member names are the column names of the coordinate-system tables.
 #pragma once
-#include "datum/coords.h"
-#include "datum/egm.h"
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/datum/egm.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CDatumCommon {
 public:
@@ -79,3 +82,5 @@ protected:
     BYTE m_byFlag = 1;
     CEgmModule m_Egm;
 };
+
+KVRTK_API_END

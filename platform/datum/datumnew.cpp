@@ -1,9 +1,9 @@
 // CDatumNew: the new-form coordinate system and its archive form.
-#include "datum/datumnew.h"
+#include "kvrtk/platform/datum/datumnew.h"
 
 #include <memory>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 IMPLEMENT_SERIAL(CDatumNew, CObject, 1)
 

@@ -2,10 +2,13 @@
 // (projections.h) on its own ellipsoid, with the shared transformation,
 // adjustment, height-fitting and geoid settings.
 #pragma once
-#include "datum/datumcommon.h"
-#include "datum/projections.h"
-#include "mfc/archive.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/datumcommon.h"
+#include "kvrtk/platform/datum/projections.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -46,3 +49,5 @@ private:
     BOOL m_bWC = FALSE;
     mutable std::unique_ptr<CDatumBase> m_bng;  // parameters of type 3
 };
+
+KVRTK_API_END

@@ -5,10 +5,13 @@
 // Every setter returns the value it replaces, so that a caller can put the
 // previous state back exactly. All calls come from one thread.
 #pragma once
-#include "datum/coords.h"
-#include "datum/sysparams.h"
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/datum/sysparams.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CDatumNew;
 class CEgmModule;
@@ -60,3 +63,5 @@ CString strGetTimeZoneIndex();     // e.g. "UTC+08:00", "UTC-05:30"
 
 // Folder of the running program (kvGetProgramFolder) without a trailing separator.
 CString strGetExeFilePath();
+
+KVRTK_API_END

@@ -2,7 +2,7 @@
 // latitude and longitude, latitude and longitude steps in degrees, rows,
 // columns) followed by rows x columns big-endian 32-bit floats, rows from
 // south to north, columns from west to east. Global grids wrap in longitude.
-#include "datum/egm.h"
+#include "kvrtk/platform/datum/egm.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
-#include "datum/datum_internal.h"
-#include "datum/datumstate.h"
+#include "kvrtk/platform/datum/datum_internal.h"
+#include "kvrtk/platform/datum/datumstate.h"
 
 struct CEgmModule::Grid {
     double lat0 = 0, lon0 = 0, dlat = 0, dlon = 0;

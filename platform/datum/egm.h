@@ -2,10 +2,13 @@
 // (EGM96 is /usr/share/proj/egm96_15.gtx), bilinear interpolation.
 // Grids are read once per process and shared between modules.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CEgmModule {
 public:
@@ -32,3 +35,5 @@ private:
     std::shared_ptr<const Grid> m_grid;
     CString m_file;
 };
+
+KVRTK_API_END

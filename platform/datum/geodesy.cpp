@@ -2,7 +2,7 @@
 // plane adjustment / height fitting of a grid.
 #include <cmath>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 namespace kvdatum {
 

@@ -1,9 +1,9 @@
 // Exact reversal of a 7-parameter transformation (see helmert_reverse.h).
-#include "datum/helmert_reverse.h"
+#include "kvrtk/platform/datum/helmert_reverse.h"
 
 #include <cmath>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 BOOL bReverseHelmert(const double in[7], double out[7]) {
     for (int i = 0; i < 7; ++i)

@@ -13,10 +13,15 @@
 // leaves (k + R^T - I) T, several millimetres for shifts of a few hundred
 // metres and rotations of a few arc-seconds.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // in: dx dy dz (metres), ex ey ez (arc-seconds, position vector), k (ppm) of
 // a transformation local -> WGS 84; out: the same transformation as
 // WGS 84 -> local in the same units and convention. FALSE (out untouched)
 // when a value is not finite or the scale is -1e6 ppm or below.
 BOOL bReverseHelmert(const double in[7], double out[7]);
+
+KVRTK_API_END

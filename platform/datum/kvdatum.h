@@ -1,13 +1,18 @@
 // KvDatum: coordinate types and conversions, coordinate systems, fits, geoid
 // and the process-wide conversion state.
 #pragma once
-#include "datum/coords.h"
-#include "datum/sysparams.h"
-#include "datum/datumstate.h"
-#include "datum/convert.h"
-#include "datum/egm.h"
-#include "datum/projections.h"
-#include "datum/datumcommon.h"
-#include "datum/datum.h"
-#include "datum/datumnew.h"
-#include "datum/helmert_reverse.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/datum/sysparams.h"
+#include "kvrtk/platform/datum/datumstate.h"
+#include "kvrtk/platform/datum/convert.h"
+#include "kvrtk/platform/datum/egm.h"
+#include "kvrtk/platform/datum/projections.h"
+#include "kvrtk/platform/datum/datumcommon.h"
+#include "kvrtk/platform/datum/datum.h"
+#include "kvrtk/platform/datum/datumnew.h"
+#include "kvrtk/platform/datum/helmert_reverse.h"
+
+KVRTK_API_BEGIN
+
+KVRTK_API_END

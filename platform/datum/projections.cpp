@@ -1,9 +1,9 @@
 // The projection family: PROJ definitions built from each type's parameters.
-#include "datum/projections.h"
+#include "kvrtk/platform/datum/projections.h"
 
 #include <cmath>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 using kvdatum::kDeg;
 using kvdatum::Num;

@@ -31,13 +31,16 @@
 // Types 25 and 29 (transverse Mercator) use the projection height: the scale
 // becomes Scale (1 + MapHigh / R) with R the mean radius of curvature at OLat.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <string>
 
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 namespace kvdatum {
@@ -153,3 +156,5 @@ KV_DECLARE_PROJECTION(CGaussDatum)           // 29
 KV_DECLARE_PROJECTION(COmercAngleDatum)      // 30
 
 #undef KV_DECLARE_PROJECTION
+
+KVRTK_API_END

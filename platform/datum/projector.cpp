@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datum/datum_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 
 namespace kvdatum {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datum/datum_internal.h"
-#include "datum/datumnew.h"
-#include "datum/datumstate.h"
-#include "datum/egm.h"
-#include "win/win.h"
+#include "kvrtk/platform/datum/datum_internal.h"
+#include "kvrtk/platform/datum/datumnew.h"
+#include "kvrtk/platform/datum/datumstate.h"
+#include "kvrtk/platform/datum/egm.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvdatum {
 namespace {

@@ -6,8 +6,11 @@
 // The record holds numbers only and has no padding, so two records compare
 // bitwise (memcmp) exactly when every parameter is the same.
 #pragma once
-#include "datum/coords.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 struct SYSTEM_PARAMETERS {
     // Ellipsoid.
@@ -37,3 +40,5 @@ struct SYSTEM_PARAMETERS {
 };
 
 static_assert(sizeof(SYSTEM_PARAMETERS) == 30 * sizeof(double), "no padding in SYSTEM_PARAMETERS");
+
+KVRTK_API_END

@@ -1,9 +1,9 @@
-#include "mfc/archive.h"
+#include "kvrtk/platform/mfc/archive.h"
 
 #include <cstring>
 #include <string>
 
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 constexpr WORD kNullTag = 0x0000;

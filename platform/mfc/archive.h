@@ -12,13 +12,16 @@
 // object seen before is its index. Classes and objects share one index count
 // starting at 1; indexes of 0x7FFF and above are written as 0x7FFF and a dword.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CFile;
 class CDocument;
@@ -120,3 +123,5 @@ private:
     std::vector<CObject*> m_loadObjects;              // by index (null for classes)
     DWORD m_nMapCount = 1;
 };
+
+KVRTK_API_END

@@ -1,5 +1,6 @@
 // The framework's collection templates on top of the standard containers.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <algorithm>
 #include <cassert>
 #include <functional>
@@ -7,8 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 typedef void* POSITION;
 
@@ -98,3 +101,5 @@ public:
 private:
     std::map<KEY, VALUE> m_map;
 };
+
+KVRTK_API_END

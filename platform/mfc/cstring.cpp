@@ -1,4 +1,4 @@
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "mfc/utf.h"
+#include "kvrtk/platform/mfc/utf.h"
 
 CString::CString(const char* utf8) : m_str(kvUtf8ToWide(utf8 ? std::string_view(utf8) : std::string_view())) {}
 

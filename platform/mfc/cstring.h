@@ -3,12 +3,15 @@
 // (%hs / %hc take narrow ones). Conversions to and from UTF-8 and UTF-16 are
 // lossless for every valid Unicode scalar value.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <compare>
 #include <cstdarg>
 #include <string>
 #include <string_view>
 
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CString {
 public:
@@ -119,3 +122,5 @@ wchar_t kvToLower(wchar_t ch);
 
 // Formats like CString::Format into a std::wstring.
 std::wstring kvFormatV(const wchar_t* fmt, va_list args);
+
+KVRTK_API_END

@@ -3,9 +3,9 @@
 // and does not depend on Cairo's anti-aliasing. Spans go straight into the
 // memory of an off-screen picture, or become one-pixel-high rectangles filled
 // through Cairo on an attached context. Text goes through Pango.
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 #include <dlfcn.h>
 #include <pango/pangocairo.h>

@@ -27,15 +27,18 @@
 // through Cairo, so a host window shows exactly the picture of the tests.
 // The objects selected into a DC must outlive their selection.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cairo.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Pen styles.
 constexpr int PS_SOLID = 0;
@@ -396,3 +399,5 @@ private:
 
 // Stock objects shared by every DC.
 CGdiObject* kvStockObject(int index);
+
+KVRTK_API_END

@@ -1,6 +1,6 @@
-#include "mfc/document.h"
+#include "kvrtk/platform/mfc/document.h"
 
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 

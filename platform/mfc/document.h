@@ -2,9 +2,12 @@
 // Serialize; saving writes a temporary file beside the target and renames it
 // over the target only after the archive is complete and synced.
 #pragma once
-#include "mfc/archive.h"
-#include "mfc/cstring.h"
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/object.h"
+
+KVRTK_API_BEGIN
 
 class CDocument : public CObject {
     DECLARE_DYNAMIC(CDocument)
@@ -39,3 +42,5 @@ protected:
     BOOL m_bModified = FALSE;
     CString m_strLastError;
 };
+
+KVRTK_API_END

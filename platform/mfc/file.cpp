@@ -1,4 +1,4 @@
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,11 +2,14 @@
 // file, and an atomically replaced file. Paths are wide text; both '\' and '/'
 // separate folders.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 class CFileException : public std::exception {
 public:
@@ -116,3 +119,5 @@ CString kvReplaceExtension(const CString& path, LPCTSTR ext);
 bool kvFileExists(const CString& path);
 // Writes the whole content to path atomically (see CAtomicFile).
 bool kvWriteFileAtomically(const CString& path, const std::string& bytes);
+
+KVRTK_API_END

@@ -1,6 +1,9 @@
 // Plain geometry records of the framework: points, sizes and rectangles in pixels.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 struct POINT { LONG x; LONG y; };
 struct SIZE { LONG cx; LONG cy; };
@@ -52,3 +55,5 @@ public:
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
 };
+
+KVRTK_API_END

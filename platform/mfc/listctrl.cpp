@@ -1,6 +1,6 @@
 // The list and edit controls: rows and columns in memory (or asked for with
 // owner data), painted as a plain report with a heading row.
-#include "mfc/listctrl.h"
+#include "kvrtk/platform/mfc/listctrl.h"
 
 #include <algorithm>
 #include <cwctype>

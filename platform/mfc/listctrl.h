@@ -12,10 +12,13 @@
 //   class CMyList : public CListCtrl { void OnGetdispinfoList(NMLVDISPINFO* info, LRESULT* r) override; ... };
 //   list.SetItemCount(1000);
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/wnd.h"
+
+KVRTK_API_BEGIN
 
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_OWNERDATA = 0x1000;
@@ -143,3 +146,5 @@ private:
     int m_limit = 0;
     int m_selStart = 0, m_selEnd = 0;
 };
+
+KVRTK_API_END

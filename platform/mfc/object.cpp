@@ -1,10 +1,10 @@
-#include "mfc/object.h"
+#include "kvrtk/platform/mfc/object.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 
-#include "mfc/archive.h"
+#include "kvrtk/platform/mfc/archive.h"
 
 namespace {
 std::map<std::string, const CRuntimeClass*>& registry() {

@@ -1,7 +1,10 @@
 // CObject with run-time class information: a registry of classes by name with
 // their schema and factory, so that archives can name and re-create objects.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CObject;
 class CArchive;
@@ -68,3 +71,5 @@ public:                                                              \
 #define IMPLEMENT_SERIAL(class_name, base_name, schema)                          \
     CObject* class_name::CreateObject() { return new class_name; }               \
     KV_IMPLEMENT_RUNTIMECLASS(class_name, base_name, schema, class_name::CreateObject)
+
+KVRTK_API_END

@@ -1,8 +1,11 @@
 // Fixed-width aliases and the few macros that the framework's classes and their
 // callers share. Widths follow the device's ABI: LONG and DWORD are 32 bits.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <cstddef>
+
+KVRTK_API_BEGIN
 
 typedef int BOOL;
 #ifndef TRUE
@@ -38,3 +41,5 @@ typedef DWORD COLORREF;
 #define GetRValue(rgb) ((BYTE)(rgb))
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
+
+KVRTK_API_END

@@ -1,4 +1,4 @@
-#include "mfc/utf.h"
+#include "kvrtk/platform/mfc/utf.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // CWnd without a window system: a client picture, a message queue per window
 // and the message map that routes paint, mouse, key and timer messages.
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/wnd.h"
 
 #include <algorithm>
 

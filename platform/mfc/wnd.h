@@ -23,17 +23,20 @@
 // when the host calls DispatchPosted. Timers are driven by the caller through
 // FireTimers. Nothing blocks.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/dc.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
-#include "win/win.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+#include "kvrtk/platform/win/win.h"
+
+KVRTK_API_BEGIN
 
 typedef UINT_PTR WPARAM;
 typedef INT_PTR LPARAM;
@@ -245,3 +248,5 @@ public:
     ~CMemDC();
     CBitmap m_bitmap;
 };
+
+KVRTK_API_END

@@ -1,4 +1,4 @@
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 #include <chrono>
 #include <climits>
@@ -7,8 +7,8 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "mfc/file.h"
-#include "mfc/utf.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/mfc/utf.h"
 
 BOOL DeleteFileW(LPCWSTR path) {
     if (!path) return FALSE;

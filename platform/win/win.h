@@ -3,11 +3,14 @@
 // folder. Clock and message boxes go through replaceable hooks so that a host
 // (or a test) decides what they do; the defaults never block.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 #include <string>
 
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 struct SYSTEMTIME {
     WORD wYear;
@@ -70,3 +73,5 @@ BOOL MessageBeep(UINT type);
 // kvSetProgramFolder names another. Returned with a trailing '/'.
 CString kvGetProgramFolder();
 CString kvSetProgramFolder(const CString& folder);  // empty restores the default; returns the old value
+
+KVRTK_API_END

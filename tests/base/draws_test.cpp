@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/kvbase.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

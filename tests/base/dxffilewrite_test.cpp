@@ -4,7 +4,7 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "base/dxffilewrite.h"
+#include "kvrtk/platform/base/dxffilewrite.h"
 #include "common/temp_dir.h"
 
 namespace {

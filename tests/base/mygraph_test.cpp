@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/mygraph.h"
+#include "kvrtk/platform/base/mygraph.h"
 #include "common/temp_dir.h"
 
 namespace {

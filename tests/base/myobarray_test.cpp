@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 
 namespace {
 

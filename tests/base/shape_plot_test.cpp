@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "common/temp_dir.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

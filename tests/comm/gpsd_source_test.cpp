@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "comm/gpsd_source.h"
+#include "kvrtk/platform/comm/gpsd_source.h"
 #include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "common/temp_dir.h"
 
 namespace {

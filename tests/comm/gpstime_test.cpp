@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "common/temp_dir.h"
 
 namespace {

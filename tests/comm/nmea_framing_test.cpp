@@ -6,8 +6,8 @@
 #include <charconv>
 #include <string>
 
-#include "comm/nmea_reader.h"
-#include "comm/nmea_sentence.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_sentence.h"
 #include "tests/comm/nmea_log.h"
 
 namespace {

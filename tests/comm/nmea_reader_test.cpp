@@ -16,9 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
 #include "comm/nmea_log.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "common/temp_dir.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "comm/kvcomm.h"
-#include "mfc/archive.h"
-#include "mfc/file.h"
+#include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mfc/cstring.h"
+#include "kvrtk/platform/mfc/cstring.h"
 
 namespace kvtest {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/temp_dir.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 // Fontconfig keeps font-fallback patterns for the life of the process and
 // never frees them; that is the font library's own cache, not a leak of ours.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/myobarray.h"
+#include "kvrtk/platform/base/myobarray.h"
 #include "common/temp_dir.h"
 #include "kvrtk/model.h"
 #include "kvrtk/sqlite.h"

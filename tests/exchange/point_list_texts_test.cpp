@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "comm/kvcomm.h"
-#include "datum/datumstate.h"
+#include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/platform/datum/datumstate.h"
 #include "exchange/export_text.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"

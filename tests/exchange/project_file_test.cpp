@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exchange/document_job_fixture.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "point_lists_fixture.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 using namespace exchtest;
 

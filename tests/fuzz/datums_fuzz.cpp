@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "fuzz_support.h"
 #include "text_form_check.h"
 

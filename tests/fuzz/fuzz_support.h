@@ -21,12 +21,12 @@
 
 #include <unistd.h>
 
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/sqlite.h"
 #include "kvrtk/support.h"
-#include "mfc/mfc.h"
-#include "win/win.h"
+#include "kvrtk/platform/mfc/mfc.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvfuzz {
 

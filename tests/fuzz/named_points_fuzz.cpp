@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "kvrtk/views/map_graph.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 // Fontconfig's font-fallback cache lives as long as the process; not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

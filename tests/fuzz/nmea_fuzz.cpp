@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CNmeaReader reader;

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "fuzz_support.h"
 #include "text_form_check.h"
 #include "kvrtk/geometry.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "kvrtk/route.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

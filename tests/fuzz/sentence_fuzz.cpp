@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "comm/kvcomm.h"
+#include "kvrtk/platform/comm/kvcomm.h"
 #include "fuzz_support.h"
 #include "kvrtk/geometry.h"
 #include "seed_records.h"

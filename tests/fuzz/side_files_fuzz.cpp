@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "fuzz_support.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kvrtk/stakeout.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

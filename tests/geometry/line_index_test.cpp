@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "datum/datumstate.h"
+#include "kvrtk/platform/datum/datumstate.h"
 #include "line_fixtures.h"
 
 using linetest::AngleLength;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "common/temp_dir.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/options.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 

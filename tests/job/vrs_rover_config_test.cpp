@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "common/temp_dir.h"
 #include "kvrtk/options.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 

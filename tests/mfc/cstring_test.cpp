@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 TEST(CStringFormat, WideConventionsOfTheFramework) {
     struct Case {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

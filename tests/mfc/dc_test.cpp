@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/temp_dir.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

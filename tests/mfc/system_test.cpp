@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "common/temp_dir.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 TEST(Paths, BothSeparatorsAndCaseKept) {
     CString p(L"C:\\Jobs/Site A\\Job1.RPB");

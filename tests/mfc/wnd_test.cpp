@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/temp_dir.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/wnd.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "common/temp_dir.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace kvmodeltest {
 

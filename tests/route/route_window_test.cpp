@@ -8,7 +8,7 @@
 #include "job/job_fixture.h"
 #include "kvrtk/route.h"
 #include "route/route_fixture.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

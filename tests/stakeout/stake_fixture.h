@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "datum/kvdatum.h"
-#include "win/win.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace staketest {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/stakeout.h"
 

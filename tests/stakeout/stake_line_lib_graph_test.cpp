@@ -7,7 +7,7 @@
 
 #include "geometry/line_fixtures.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/wnd.h"
 
 namespace {
 

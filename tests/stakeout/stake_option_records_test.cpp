@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kvrtk/stakeout.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "geometry/line_fixtures.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "base/rectrange.h"
+#include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/stakeout.h"
 #include "kvrtk/support.h"
 

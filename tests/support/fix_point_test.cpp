@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/support/fix_point.h"
 #include "model/model_fixture.h"
 

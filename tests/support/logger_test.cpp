@@ -8,7 +8,7 @@
 
 #include "common/temp_dir.h"
 #include "kvrtk/support.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "comm/nmea_log.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/support/fix_point.h"
 #include "kvrtk/support/save_track.h"
 #include "model/model_fixture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/temp_dir.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

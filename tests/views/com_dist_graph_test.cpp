@@ -2,7 +2,7 @@
 // distance link and the continuous-point track.
 #include <gtest/gtest.h>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/views/com_dist_graph.h"
 #include "kvrtk/views/cont_pt_graph.h"

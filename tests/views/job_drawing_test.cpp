@@ -7,7 +7,7 @@
 
 #include "job/job_fixture.h"
 #include "kvrtk/support.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/dc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // points, and the grid list filled the same way.
 #include <gtest/gtest.h>
 
-#include "base/gridlistctrl.h"
+#include "kvrtk/platform/base/gridlistctrl.h"
 #include "job/job_fixture.h"
 #include "kvrtk/views/point_list_ctrl.h"
 

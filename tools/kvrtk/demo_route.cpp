@@ -7,7 +7,7 @@
 #include "kvrtk/route.h"
 #include "tools/kvrtk/demo_steps.h"
 #include "tools/kvrtk/job_access.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 #include "kvrtk/support/fix_point.h"

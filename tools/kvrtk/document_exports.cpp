@@ -5,8 +5,8 @@
 
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
-#include "mfc/file.h"
-#include "win/win.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
 

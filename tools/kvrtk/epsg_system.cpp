@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace kvtool {
 

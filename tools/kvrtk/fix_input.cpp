@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "comm/gpsd_source.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/gpsd_source.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 
 namespace kvtool {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/comm/gps_fix.h"
 #include "tools/kvrtk/commands.h"
 
 namespace kvtool {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/support/fix_point.h"
 #include "kvrtk/support/save_track.h"
 #include "kvrtk/views/pos_chart.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "comm/gpsd_source.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/gpsd_source.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/route.h"
 #include "kvrtk/support/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/job_access.h"
-#include "win/win.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
 

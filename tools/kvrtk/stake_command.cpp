@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "comm/gpsd_source.h"
-#include "comm/nmea_reader.h"
+#include "kvrtk/platform/comm/gpsd_source.h"
+#include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 #include "kvrtk/support.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 class CRTKDoc;
 

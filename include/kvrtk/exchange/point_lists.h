@@ -22,11 +22,14 @@
 // geodetic and Earth-centred kinds are listed with their line forms beside
 // CGPSPoints' exporters; the helpers here are the texts several exports share.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 namespace kvexchange {
 
@@ -103,3 +106,5 @@ const wchar_t* strExportExtension(int kind, int layout);
 CString strWithExtension(const CString& path, const wchar_t* ext);
 
 }  // namespace kvexchange
+
+KVRTK_API_END

@@ -15,13 +15,16 @@
 //     std::vector<XYH> polygon; boundary.vGetVertices(polygon);
 //     boundary.vUpdateListCtrl(list);                       // one row per element
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "base/gridlistctrl.h"
-#include "base/myobarray.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/gridlistctrl.h"
+#include "kvrtk/platform/base/myobarray.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/model/point_array.h"
+
+KVRTK_API_BEGIN
 
 class CComAreaElement : public CMyObArray {
 public:
@@ -49,3 +52,5 @@ public:
 
     std::vector<BYTE> m_arrType;  // element kinds, one per element
 };
+
+KVRTK_API_END

@@ -9,8 +9,11 @@
 // is not written and the result code stays the same. On failure no output is
 // written.
 #pragma once
-#include "datum/kvdatum.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Azimuth of the direction with north component dx and east component dy.
 // Differences within 0.005 of an axis give fixed answers: both within 0.005
@@ -59,3 +62,5 @@ public:
     static BOOL bComputeFromLine(XYH start, XYH end, double distance, double dh, double offset,
                                  unsigned char startMode, int side, XYH* out);
 };
+
+KVRTK_API_END

@@ -11,10 +11,13 @@
 // coordinates and keeps the datum library's process-wide state (system,
 // new-form system, base shift, geoid module) exactly as it found it.
 #pragma once
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CPointPair : public CObject {
     DECLARE_SERIAL(CPointPair)
@@ -144,3 +147,5 @@ private:
     CDatum m_CheckDatum;
     CDatumNew m_CheckDatumNew;
 };
+
+KVRTK_API_END

@@ -4,10 +4,13 @@
 // whatever coordinate system and base shift are current at the moment of the
 // call; no converted value is cached.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "datum/kvdatum.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -117,3 +120,5 @@ private:
     double m_dY = 0.0;
     double m_dH = 0.0;
 };
+
+KVRTK_API_END

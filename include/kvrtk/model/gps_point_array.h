@@ -3,12 +3,15 @@
 // hands out is produced with the station's base shift in force and the
 // previous shift restored afterwards.
 #pragma once
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model/gps_point.h"
 #include "kvrtk/model/point_array.h"
 #include "kvrtk/model/ref_pt.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -84,3 +87,5 @@ private:
     template <class T, class Convert>
     BOOL bWorker(const CPointArray* point, bool answeredAsStored, T& out, Convert convert);
 };
+
+KVRTK_API_END

@@ -1,9 +1,12 @@
 // COneGPSPoint: a light handle pairing one point with the reference point of
 // its group, so that its coordinates come out with that station's shift.
 #pragma once
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model/gps_point.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CRefPt;
 class CPointArray;
@@ -52,3 +55,5 @@ private:
     CGPSPoint m_GPSPoint;
     BOOL m_bAlone = FALSE;
 };
+
+KVRTK_API_END

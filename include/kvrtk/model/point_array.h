@@ -1,12 +1,15 @@
 // CPointArray: one survey point of the job (name, code, type, the stored
 // position and optional attachments); stDHProp: its route-survey properties.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "comm/kvcomm.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model/gps_point.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -104,3 +107,5 @@ private:
     BYTE m_uPointType = kNormalKeyed;
     BYTE m_uShowPtOption = kDefaultShow;
 };
+
+KVRTK_API_END

@@ -3,7 +3,10 @@
 // every write is refused, so an in-memory collection never holds a change
 // that the database did not take.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CPointArray;
 class CRefPt;
@@ -24,3 +27,5 @@ public:
 // Installs the store (null: none); returns the one it replaces.
 IPointRowStore* kvSetPointRowStore(IPointRowStore* store);
 IPointRowStore* kvGetPointRowStore();
+
+KVRTK_API_END

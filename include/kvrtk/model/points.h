@@ -18,6 +18,7 @@
 // change to a counter the library watches), or a record that is no longer
 // where the index left it, and then rebuilds its indexes by itself.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,15 +27,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/kvbase.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model/gps_point.h"
 #include "kvrtk/model/gps_point_array.h"
 #include "kvrtk/model/one_gps_point.h"
 #include "kvrtk/model/point_array.h"
 #include "kvrtk/model/ref_pt.h"
 #include "kvrtk/model/station_index.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 class CRectRange;
@@ -330,3 +333,5 @@ private:
     void vUndo(std::vector<Undo>& log);
     std::vector<Undo>* m_pUndo = nullptr;
 };
+
+KVRTK_API_END

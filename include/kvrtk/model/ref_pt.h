@@ -2,9 +2,12 @@
 // position, antenna, known grid coordinates and the base shift that maps the
 // group's points into the job's grid.
 #pragma once
-#include "comm/kvcomm.h"
-#include "datum/kvdatum.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CStdioFileCe;
 
@@ -68,3 +71,5 @@ public:
     BYTE m_uRefPtType = kShiftGiven;
     XYH m_Shiftxyh;              // base shift dx, dy, dh (m)
 };
+
+KVRTK_API_END

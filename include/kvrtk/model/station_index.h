@@ -15,13 +15,16 @@
 // built or told of a change (vAdd, vMove); whoever changes a group's station
 // directly rebuilds it (CGPSPoints::vRebuildIndex does).
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/model/ref_pt.h"
+
+KVRTK_API_BEGIN
 
 namespace kvrtk {
 
@@ -55,3 +58,5 @@ private:
 };
 
 }  // namespace kvrtk
+
+KVRTK_API_END

@@ -11,18 +11,21 @@
 //   g.m_pQuakeLine = &quake;
 //   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_dDis, g.m_ObjPt);
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout/stake_graph_option.h"
 #include "kvrtk/stakeout/stake_hor_pt_parment.h"
 #include "kvrtk/stakeout/stake_line_par.h"
-#include "mfc/cstring.h"
-#include "mfc/dc.h"
-#include "mfc/gdi.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/wnd.h"
+
+KVRTK_API_BEGIN
 
 class CStakeGraph : public CWnd {
 public:
@@ -96,3 +99,5 @@ protected:
     bool m_bHasAnchor = false;
     BOOL m_bCloseView = FALSE;
 };
+
+KVRTK_API_END

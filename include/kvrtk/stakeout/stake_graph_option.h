@@ -9,8 +9,11 @@
 // missing or unreadable file leaves the defaults (0.02 m, 0, 7, 1); a file
 // that cannot be written is skipped silently.
 #pragma once
-#include "mfc/cstring.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CStakeGraphOption {
 public:
@@ -45,3 +48,5 @@ public:
     BYTE m_byFlags = 7;
     BYTE m_byB = 1;              // stored and restored only
 };
+
+KVRTK_API_END

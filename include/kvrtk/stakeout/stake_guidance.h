@@ -6,12 +6,15 @@
 // Grid coordinates throughout: x north, y east, h height, metres; azimuths in
 // radians clockwise from north. Pixels: x to the right, y downwards.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <vector>
 
-#include "datum/kvdatum.h"
-#include "mfc/gdi.h"
-#include "mfc/types.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/gdi.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 class CLineArray;
 class CStakeLinePar;
@@ -59,3 +62,5 @@ CPoint ptCloseRangeMark(const RECT& client, double distance, double azimuth, dou
 // the range ends the current piece and the next point inside starts a new one.
 // Pieces of a single point are kept (a polyline of one vertex draws nothing).
 std::vector<std::vector<CPoint>> TracePieces(const XYH* trace, size_t count, const CRectRange& range);
+
+KVRTK_API_END

@@ -1,6 +1,9 @@
 // CStakeHorPtParment: the road point of the road stakeout screen.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Plain record, copied whole by assignment. The application fills it; the
 // road guidance window reads the mode (0 a plain point, 1 with the road
@@ -14,3 +17,5 @@ public:
     double m_dValue1 = 0.0;
     double m_dValue2 = 0.0;
 };
+
+KVRTK_API_END

@@ -9,17 +9,20 @@
 //   g.m_pLine = line;  g.m_pPar = &par;  g.m_pOption = &doc.m_StakeLineOption;
 //   for (each fix) { g.bProcessGPSPT(grid); show(g.m_dDis, g.m_dAzi, g.m_DesignPt); }
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "base/mygraph.h"
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
 #include "kvrtk/stakeout/stake_line_par.h"
-#include "mfc/collections.h"
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/mfc/collections.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 class CStakeLineGraph : public CMyGraph {
 public:
@@ -73,3 +76,5 @@ protected:
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnLButtonUp(UINT flags, CPoint pt) override;
 };
+
+KVRTK_API_END

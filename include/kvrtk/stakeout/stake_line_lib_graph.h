@@ -11,15 +11,18 @@
 //   g.m_pLines = doc.m_pLines;  g.m_pOption = &doc.m_StakeLineOption;
 //   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_nLine, g.m_dDis);
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "base/mygraph.h"
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/collections.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/mfc/collections.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 class CStakeLineLibGraph : public CMyGraph {
 public:
@@ -62,3 +65,5 @@ protected:
     // A tap on a line (plain tap mode) chooses it.
     void OnLButtonDown(UINT flags, CPoint pt) override;
 };
+
+KVRTK_API_END

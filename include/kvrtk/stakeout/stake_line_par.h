@@ -1,6 +1,9 @@
 // CStakeLinePar: which design point of a line the surveyor is sent to.
 #pragma once
-#include "mfc/types.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/mfc/types.h"
+
+KVRTK_API_BEGIN
 
 // Plain record, copied whole by assignment. Modes:
 //   0  the point of the line nearest to the surveyor (values unused)
@@ -18,3 +21,5 @@ public:
     double m_dValue2 = 0.0;
     double m_dValue3 = 0.0;
 };
+
+KVRTK_API_END

@@ -11,13 +11,16 @@
 // left it, also makes the library rebuild the index by itself; so does a list
 // whose last record is not the one the index last saw.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/model/point_array.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/mfc/mfc.h"
+
+KVRTK_API_BEGIN
 
 class CRectRange;
 
@@ -87,3 +90,5 @@ private:
     const CObject* m_pIndexedLast = nullptr;
     void vSyncShape();
 };
+
+KVRTK_API_END

@@ -12,13 +12,16 @@
 // Grid coordinates: x north, y east, h height, metres. Azimuths in radians
 // clockwise from north.
 #pragma once
-#include "base/mygraph.h"
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/collections.h"
-#include "mfc/cstring.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/mfc/collections.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 class CStakePtChart : public CMyGraph {
 public:
@@ -73,3 +76,5 @@ protected:
     void OnLButtonDown(UINT flags, CPoint pt) override;
     void OnLButtonUp(UINT flags, CPoint pt) override;
 };
+
+KVRTK_API_END

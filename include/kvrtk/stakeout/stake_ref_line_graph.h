@@ -8,16 +8,19 @@
 //   if (!g.bSetRefPoints(a, b)) refuse("the two points coincide");
 //   for (each fix) { g.bProcessGPSPT(grid); show(g.m_ObjPt, g.m_dDis); }
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "base/mygraph.h"
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/model.h"
 #include "kvrtk/stakeout.h"
-#include "mfc/collections.h"
-#include "mfc/gdi.h"
+#include "kvrtk/platform/mfc/collections.h"
+#include "kvrtk/platform/mfc/gdi.h"
+
+KVRTK_API_BEGIN
 
 class CStakeRefLineGraph : public CMyGraph {
 public:
@@ -62,3 +65,5 @@ public:
 protected:
     const CStakeLineOption& Option() const;
 };
+
+KVRTK_API_END

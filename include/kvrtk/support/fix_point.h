@@ -13,8 +13,11 @@
 // the host installs the shift of the base in use; nothing else is assumed.
 // A fix without a position gives (0, 0, 0): test fix.bHasPosition() first.
 #pragma once
-#include "comm/gps_fix.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/comm/gps_fix.h"
 #include "kvrtk/model/gps_point.h"
+
+KVRTK_API_BEGIN
 
 // Solution type code stored with a position: the GGA quality digit (0 no fix,
 // 1 single, 2 DGPS, 4 RTK fixed, 5 RTK float).
@@ -28,3 +31,5 @@ CGPSPoint GpsPointFromFix(const KvGpsFix& fix, float elevMask = 0.0f);
 
 // Grid position with the current coordinate system and base shift.
 XYH XYHFromFix(const KvGpsFix& fix);
+
+KVRTK_API_END

@@ -19,12 +19,15 @@
 // The file is written through CStdioFileCe, which replaces its target when it
 // is closed: the track on disk is the one of the last closed recording.
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <memory>
 #include <vector>
 
-#include "base/stdiofilece.h"
-#include "datum/kvdatum.h"
-#include "mfc/cstring.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/cstring.h"
+
+KVRTK_API_BEGIN
 
 class CSaveTrack {
 public:
@@ -55,3 +58,5 @@ public:
     BYTE m_bEnable = 0;      // points are written only while this is 1
     BLH m_LastBLH;           // last position written
 };
+
+KVRTK_API_END

@@ -14,8 +14,11 @@
 // The device context stands for the window's own: its background mode is
 // set to transparent by Initialize and restored by the destructor.
 #pragma once
-#include "datum/kvdatum.h"
-#include "mfc/dc.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/dc.h"
+
+KVRTK_API_BEGIN
 
 // Colours of the panel (0x00BBGGRR); dwSize must be 44 for SetColorTheme.
 struct _COLOR_THEME {
@@ -101,3 +104,5 @@ private:
     int m_nOldBkMode = 0;
     _COLOR_THEME m_theme{};
 };
+
+KVRTK_API_END

@@ -10,11 +10,14 @@
 //     g.vComDist();
 //     CString text = g.strComDist();     // "Computed H. Dist:\r\n5.000\r\n"
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "base/mygraph.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
+
+KVRTK_API_BEGIN
 
 class CComDistGraph : public CMyGraph {
 public:
@@ -37,3 +40,5 @@ public:
     std::vector<XYH> m_arrResult;     // the foot of mode 1
     CLineArray* m_pLine = nullptr;    // the line of mode 1, not owned
 };
+
+KVRTK_API_END

@@ -8,8 +8,11 @@
 //     g.Create(&owner, CRect(0, 0, 240, 160));
 //     g.vDrawPoint(newPoint);                // each new continuous point (grid)
 #pragma once
-#include "base/mygraph.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+
+KVRTK_API_BEGIN
 
 class CRTKDoc;
 
@@ -30,3 +33,5 @@ public:
     int m_nDrawCount = 0;       // points drawn since the last redraw
     XYH m_LastPt;               // the last point drawn
 };
+
+KVRTK_API_END

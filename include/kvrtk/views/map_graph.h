@@ -23,14 +23,17 @@
 //   map.m_TipWnd.strGetTipText();                    // "x = ...\r\ny = ..."
 //   map.SaveAsPng("map.png");
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <string>
 #include <vector>
 
-#include "base/draw_dxf.h"
-#include "base/mygraph.h"
-#include "base/mytipwnd.h"
-#include "datum/coords.h"
-#include "mfc/listctrl.h"
+#include "kvrtk/platform/base/draw_dxf.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/base/mytipwnd.h"
+#include "kvrtk/platform/datum/coords.h"
+#include "kvrtk/platform/mfc/listctrl.h"
+
+KVRTK_API_BEGIN
 
 class CRTKDoc;
 
@@ -101,3 +104,5 @@ private:
 
     CRectRange m_rangeShown;
 };
+
+KVRTK_API_END

@@ -22,11 +22,14 @@
 // star-shaped about its first vertex; bIsSelfCrossing tells whether any two
 // edges of the boundary meet (agreeing with shapely's is_simple).
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "base/mygraph.h"
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/base/mygraph.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry/area.h"
+
+KVRTK_API_BEGIN
 
 class CPointArrayGraph : public CMyGraph {
 public:
@@ -66,3 +69,5 @@ public:
     CComAreaElement* m_pAreaElement = nullptr;  // not owned
     std::vector<XYH> m_arrAreaPt;               // the polygon, boundary order
 };
+
+KVRTK_API_END

@@ -10,10 +10,13 @@
 //   list.GetItemText(0, 0);                                            // "Known point0"
 //   list.vRemoveOneItem(CString(L"P1"), CString());                    // rows of P1 gone
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <vector>
 
-#include "mfc/cstring.h"
-#include "mfc/listctrl.h"
+#include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/listctrl.h"
+
+KVRTK_API_BEGIN
 
 class CPointListCtrl : public CListCtrl {
 public:
@@ -54,3 +57,5 @@ protected:
 // geodetic, 2 grid, 3 WGS-84 Earth-centred) in the current language; swap
 // (form 2) puts east before north. The widths are 45, 45, 60, 60, 60.
 std::vector<CString> kvPointListHeadings(int form, BOOL swap);
+
+KVRTK_API_END

@@ -16,10 +16,13 @@
 // round within the frame). Fixes beyond the square are mapped like any other
 // and clipped by the window.
 #pragma once
-#include "base/rectrange.h"
-#include "datum/kvdatum.h"
-#include "mfc/dc.h"
-#include "mfc/wnd.h"
+#include "kvrtk/platform/mfc/export.h"
+#include "kvrtk/platform/base/rectrange.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/dc.h"
+#include "kvrtk/platform/mfc/wnd.h"
+
+KVRTK_API_BEGIN
 
 class CPosChart : public CWnd {
 public:
@@ -52,3 +55,5 @@ public:
 protected:
     void OnPaint() override;
 };
+
+KVRTK_API_END

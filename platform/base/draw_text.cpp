@@ -1,4 +1,4 @@
-#include "base/draw_text.h"
+#include "kvrtk/platform/base/draw_text.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace {
 uint64_t Bits(double v) {

@@ -1,4 +1,4 @@
-#include "base/draw_shape.h"
+#include "kvrtk/platform/base/draw_shape.h"
 
 #include <utility>
 

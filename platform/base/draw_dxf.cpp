@@ -1,4 +1,4 @@
-#include "base/draw_dxf.h"
+#include "kvrtk/platform/base/draw_dxf.h"
 
 #include <algorithm>
 #include <utility>

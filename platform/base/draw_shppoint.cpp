@@ -1,4 +1,4 @@
-#include "base/draw_shppoint.h"
+#include "kvrtk/platform/base/draw_shppoint.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "oracle.h"
 
 using namespace datumtest;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace {
 

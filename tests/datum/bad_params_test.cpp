@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "oracle.h"
 
 using namespace datumtest;

@@ -1,4 +1,4 @@
-#include "base/draw_point.h"
+#include "kvrtk/platform/base/draw_point.h"
 
 #include <utility>
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/kvbase.h"
+#include "kvrtk/platform/base/kvbase.h"
 #include "common/temp_dir.h"
-#include "datum/kvdatum.h"
-#include "mfc/mfc.h"
+#include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/platform/mfc/mfc.h"
 #include "oracle.h"
 
 using namespace datumtest;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace {
 

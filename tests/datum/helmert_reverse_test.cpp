@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "oracle.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "datum/kvdatum.h"
+#include "kvrtk/platform/datum/kvdatum.h"
 #include "oracle.h"
 
 using namespace datumtest;
