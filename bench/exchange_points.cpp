@@ -18,11 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <ctime>
 
 #include <sys/resource.h>
 
@@ -64,7 +64,9 @@ double OwnCpu() {
 double ChildCpu() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
@@ -250,7 +252,8 @@ constexpr const char* kTabbedColumns =
     "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH, Db_GpsPt_pfEchoHeight, "
     "Db_GpsPt_pPtErrorX, Db_GpsPt_pPtErrorY, Db_GpsPt_pPtErrorH, Db_GpsPt_pfPDOP, Db_GpsPt_uSat, Db_GpsPt_fElev, "
     "Db_GpsPt_usGPSWeek, Db_GpsPt_ulMillisecs, Db_GpsPt_AntTypeHeigh";
-const std::string kMeasuredColumns = std::string(kTabbedColumns) + ", Db_GpsPt_nCount, Db_GpsPt_nPos_type, Db_GpsPt_fDiff";
+const std::string kMeasuredColumns =
+    std::string(kTabbedColumns) + ", Db_GpsPt_nCount, Db_GpsPt_nPos_type, Db_GpsPt_fDiff";
 
 struct Comparison {
     Best& ours;
@@ -310,33 +313,31 @@ void RunExport(benchmark::State& state, Export write, const char* file, const st
 }
 
 void BM_ExportGrid1(benchmark::State& state) {
-    RunExport(
-        state,
-        [](CRTKDoc& doc, const std::string& path) {
-            doc.m_pGPSPoints->vExportLocalPTFile(CString::FromUtf8(path), 1);
-            return true;
-        },
-        "grid.csv", kGridColumns, 0, {g_grid, g_gridShell, &g_gridBytes, &g_gridShellBytes});
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  doc.m_pGPSPoints->vExportLocalPTFile(CString::FromUtf8(path), 1);
+                  return true;
+              },
+              "grid.csv", kGridColumns, 0, {g_grid, g_gridShell, &g_gridBytes, &g_gridShellBytes});
 }
 BENCHMARK(BM_ExportGrid1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExportMeasured(benchmark::State& state) {
-    RunExport(
-        state,
-        [](CRTKDoc& doc, const std::string& path) {
-            return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), false) != FALSE;
-        },
-        "measured.csv", kMeasuredColumns, 1, {g_measured, g_measuredShell, &g_measuredBytes, &g_measuredShellBytes});
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), false) != FALSE;
+              },
+              "measured.csv", kMeasuredColumns, 1,
+              {g_measured, g_measuredShell, &g_measuredBytes, &g_measuredShellBytes});
 }
 BENCHMARK(BM_ExportMeasured)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExportMeasuredTabbed(benchmark::State& state) {
-    RunExport(
-        state,
-        [](CRTKDoc& doc, const std::string& path) {
-            return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), true) != FALSE;
-        },
-        "measured_tab.csv", kTabbedColumns, 1, {g_tabbed, g_tabbedShell, nullptr, nullptr});
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), true) != FALSE;
+              },
+              "measured_tab.csv", kTabbedColumns, 1, {g_tabbed, g_tabbedShell, nullptr, nullptr});
 }
 BENCHMARK(BM_ExportMeasuredTabbed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
