@@ -4,17 +4,27 @@
 //    the shell's .import of the same rows (every column of the point table)
 //    into the point table (target: at most 1.5 times the shell);
 //  - exporting 100,000 points as grid layout 1 and as the measured-point
-//    report, against "sqlite3 -csv" selecting the columns each file shows from
-//    the job database into a file (target: at most 1.0 times the shell).
+//    report in both forms, against "sqlite3 -csv" selecting the columns each
+//    file shows from the job database into a file in the same folder (target:
+//    at most 1.0 times the shell).
+// Each export and its shell run take turns in the same iteration, so both see
+// the same machine load; the best of the iterations counts. Wall-clock and
+// processor time (ours: this process; the shell's: its child processes) are
+// both reported, beside the machine's load. Our exports also make their file
+// durable (written to a temporary file, synced, renamed, folder synced); the
+// shell's output is left in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "db/point_rows.h"
 #include "kvrtk/exchange/point_lists.h"
@@ -26,13 +36,56 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPoints = 100000;
-double g_import = 0, g_importShell = 0;
-double g_grid = 0, g_gridShell = 0;
-double g_measured = 0, g_measuredShell = 0;
+
+// The best wall-clock and processor seconds of one side of a comparison.
+struct Best {
+    double wall = 0, cpu = 0;
+    void Keep(double w, double c) {
+        if (wall == 0 || w < wall) wall = w;
+        if (cpu == 0 || c < cpu) cpu = c;
+    }
+};
+Best g_import, g_importShell;
+Best g_grid, g_gridShell;
+Best g_measured, g_measuredShell;
+Best g_tabbed, g_tabbedShell;
+long long g_gridBytes = 0, g_gridShellBytes = 0, g_measuredBytes = 0, g_measuredShellBytes = 0;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-void KeepBest(double& best, double seconds) {
-    if (best == 0 || seconds < best) best = seconds;
+
+// Processor seconds (user and system) of this process.
+double OwnCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of the child processes that have ended (the shell and sqlite3).
+double ChildCpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// Wall-clock and processor seconds of one run of `work`.
+template <class Work>
+void Measure(Work work, double (*cpuClock)(), double& wall, double& cpu) {
+    const double cpu0 = cpuClock();
+    const auto start = Clock::now();
+    work();
+    wall = Since(start);
+    cpu = cpuClock() - cpu0;
+}
+
+long long CountLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    long long lines = 0;
+    std::string line;
+    while (std::getline(in, line)) ++lines;
+    return lines;
 }
 
 class ScratchFolder {
@@ -100,12 +153,13 @@ void BM_ImportGridList(benchmark::State& state) {
             state.SkipWithError("job not created");
             break;
         }
-        const auto start = Clock::now();
-        const BOOL ok = doc->m_pGPSPoints->bGetPtFromFile(CString::FromUtf8(dir.file("list.csv")), 1, FALSE);
-        const double seconds = Since(start);
+        BOOL ok = FALSE;
+        double wall = 0, cpu = 0;
+        Measure([&] { ok = doc->m_pGPSPoints->bGetPtFromFile(CString::FromUtf8(dir.file("list.csv")), 1, FALSE); },
+                OwnCpu, wall, cpu);
         if (!ok || doc->m_pGPSPoints->GetSize(FALSE) != kPoints) state.SkipWithError("import incomplete");
-        state.SetIterationTime(seconds);
-        KeepBest(g_import, seconds);
+        state.SetIterationTime(wall);
+        g_import.Keep(wall, cpu);
         doc.reset();
         CJobDatabase::DataBase_Close();
     }
@@ -141,15 +195,16 @@ void BM_ShellImportReference(benchmark::State& state) {
         }
         const std::string command = "sqlite3 '" + db + "' \".import --csv '" + dir.file("rows.csv") +
                                     "' Table_GpsPtArray_Point_Array\"";
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 shell failed");
-        const double seconds = Since(start);
+        int status = 0;
+        double wall = 0, cpu = 0;
+        Measure([&] { status = std::system(command.c_str()); }, ChildCpu, wall, cpu);
+        if (status != 0) state.SkipWithError("sqlite3 shell failed");
         CppSQLite3Connection check;
         check.open(db.c_str());
         if (check.queryScalar("select count(*) from Table_GpsPtArray_Point_Array") != kPoints)
             state.SkipWithError("shell import incomplete");
-        state.SetIterationTime(seconds);
-        KeepBest(g_importShell, seconds);
+        state.SetIterationTime(wall);
+        g_importShell.Keep(wall, cpu);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
@@ -191,70 +246,106 @@ ExportJob& Job() {
     return job;
 }
 
+// The stored columns that each file shows, as the shell selects them.
+constexpr const char* kGridColumns = "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH";
+constexpr const char* kTabbedColumns =
+    "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH, Db_GpsPt_pfEchoHeight, "
+    "Db_GpsPt_pPtErrorX, Db_GpsPt_pPtErrorY, Db_GpsPt_pPtErrorH, Db_GpsPt_pfPDOP, Db_GpsPt_uSat, Db_GpsPt_fElev, "
+    "Db_GpsPt_usGPSWeek, Db_GpsPt_ulMillisecs, Db_GpsPt_AntTypeHeigh";
+const std::string kMeasuredColumns =
+    std::string(kTabbedColumns) + ", Db_GpsPt_nCount, Db_GpsPt_nPos_type, Db_GpsPt_fDiff";
+
+struct Comparison {
+    Best& ours;
+    Best& shell;
+    long long* ourBytes;
+    long long* shellBytes;
+};
+
+// Runs our export into `file` and the shell's selection of `columns` into
+// shell.csv in the same folder, in turns (the first of the two alternates).
+// The first iteration checks that both files hold one line per point (ours
+// below its header line when it has one).
 template <class Export>
-void RunExport(benchmark::State& state, Export write, double& best) {
+void RunExport(benchmark::State& state, Export write, const char* file, const std::string& columns, int headerLines,
+               Comparison result) {
     ExportJob& job = Job();
     if (!job.doc) {
         state.SkipWithError("job not created");
         return;
     }
+    const std::string ours = job.dir.file(file);
+    const std::string shellOut = job.dir.file("shell.csv");
+    const std::string command = "sqlite3 -csv '" + job.dir.file("job.db") + "' 'select " + columns +
+                                " from Table_GpsPtArray_Point_Array' > '" + shellOut + "'";
+    double shellWall = 0;
+    int iteration = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        write(*job.doc, job.dir);
-        const double seconds = Since(start);
-        state.SetIterationTime(seconds);
-        KeepBest(best, seconds);
+        double wall = 0, cpu = 0, sWall = 0, sCpu = 0;
+        int status = 0;
+        bool written = false;
+        auto runOurs = [&] { Measure([&] { written = write(*job.doc, ours); }, OwnCpu, wall, cpu); };
+        auto runShell = [&] { Measure([&] { status = std::system(command.c_str()); }, ChildCpu, sWall, sCpu); };
+        if (iteration++ % 2 == 0) {
+            runOurs();
+            runShell();
+        } else {
+            runShell();
+            runOurs();
+        }
+        if (!written) state.SkipWithError("export failed");
+        if (status != 0) state.SkipWithError("sqlite3 shell failed");
+        if (iteration == 1) {
+            const long long ourLines = CountLines(ours) - headerLines, shellLines = CountLines(shellOut);
+            if (ourLines != kPoints || shellLines != kPoints) state.SkipWithError("row counts differ");
+            if (result.ourBytes) *result.ourBytes = static_cast<long long>(fs::file_size(ours));
+            if (result.shellBytes) *result.shellBytes = static_cast<long long>(fs::file_size(shellOut));
+        }
+        state.SetIterationTime(wall);
+        result.ours.Keep(wall, cpu);
+        result.shell.Keep(sWall, sCpu);
+        shellWall = result.shell.wall;
     }
+    state.counters["shell_best_ms"] = shellWall * 1000;
+    state.counters["cpu_best_ms"] = result.ours.cpu * 1000;
+    state.counters["shell_cpu_best_ms"] = result.shell.cpu * 1000;
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
 void BM_ExportGrid1(benchmark::State& state) {
-    RunExport(state, [](CRTKDoc& doc, ScratchFolder& dir) {
-        doc.m_pGPSPoints->vExportLocalPTFile(CString::FromUtf8(dir.file("grid.csv")), 1);
-    }, g_grid);
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  doc.m_pGPSPoints->vExportLocalPTFile(CString::FromUtf8(path), 1);
+                  return true;
+              },
+              "grid.csv", kGridColumns, 0, {g_grid, g_gridShell, &g_gridBytes, &g_gridShellBytes});
 }
-BENCHMARK(BM_ExportGrid1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGrid1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ExportMeasured(benchmark::State& state) {
-    RunExport(state, [](CRTKDoc& doc, ScratchFolder& dir) {
-        doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(dir.file("measured.csv")), false);
-    }, g_measured);
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), false) != FALSE;
+              },
+              "measured.csv", kMeasuredColumns, 1,
+              {g_measured, g_measuredShell, &g_measuredBytes, &g_measuredShellBytes});
 }
-BENCHMARK(BM_ExportMeasured)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportMeasured)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void ShellSelect(benchmark::State& state, const char* columns, double& best) {
-    ExportJob& job = Job();
-    const std::string command = "sqlite3 -csv '" + job.dir.file("job.db") + "' 'select " + columns +
-                                " from Table_GpsPtArray_Point_Array' > '" + job.dir.file("shell.csv") + "'";
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 shell failed");
-        const double seconds = Since(start);
-        state.SetIterationTime(seconds);
-        KeepBest(best, seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+void BM_ExportMeasuredTabbed(benchmark::State& state) {
+    RunExport(state,
+              [](CRTKDoc& doc, const std::string& path) {
+                  return doc.m_pGPSPoints->bExportMeaPtFile(CString::FromUtf8(path), true) != FALSE;
+              },
+              "measured_tab.csv", kTabbedColumns, 1, {g_tabbed, g_tabbedShell, nullptr, nullptr});
 }
+BENCHMARK(BM_ExportMeasuredTabbed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ShellSelectGridColumns(benchmark::State& state) {
-    ShellSelect(state, "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH", g_gridShell);
-}
-BENCHMARK(BM_ShellSelectGridColumns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ShellSelectMeasuredColumns(benchmark::State& state) {
-    ShellSelect(state,
-                "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH, Db_GpsPt_pfEchoHeight, "
-                "Db_GpsPt_pPtErrorX, Db_GpsPt_pPtErrorY, Db_GpsPt_pPtErrorH, Db_GpsPt_pfPDOP, Db_GpsPt_uSat, "
-                "Db_GpsPt_fElev, Db_GpsPt_usGPSWeek, Db_GpsPt_ulMillisecs, Db_GpsPt_AntTypeHeigh, Db_GpsPt_nCount, "
-                "Db_GpsPt_nPos_type, Db_GpsPt_fDiff",
-                g_measuredShell);
-}
-BENCHMARK(BM_ShellSelectMeasuredColumns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void Ratio(const char* what, double ours, double shell, const char* reference, double target) {
-    if (ours > 0 && shell > 0)
-        std::printf("%s: %.3f s; %s: %.3f s; ratio %.2f (target <= %.1f)\n", what, ours, reference, shell,
-                    ours / shell, target);
+void Ratio(const char* what, const Best& ours, const Best& shell, const char* reference, double target) {
+    if (ours.wall > 0 && shell.wall > 0)
+        std::printf("%s: %.3f s (cpu %.3f s); %s: %.3f s (cpu %.3f s); ratio %.2f (cpu %.2f; target <= %.1f)\n", what,
+                    ours.wall, ours.cpu, reference, shell.wall, shell.cpu, ours.wall / shell.wall,
+                    shell.cpu > 0 ? ours.cpu / shell.cpu : 0.0, target);
 }
 
 }  // namespace
@@ -272,5 +363,9 @@ int main(int argc, char** argv) {
     Ratio("import 100000-line grid list", g_import, g_importShell, "sqlite3 shell .import of the same rows", 1.5);
     Ratio("export 100000 points as grid:1", g_grid, g_gridShell, "sqlite3 -csv of the same columns", 1.0);
     Ratio("export 100000 points as measured", g_measured, g_measuredShell, "sqlite3 -csv of the same columns", 1.0);
+    Ratio("export 100000 points as measured-tab", g_tabbed, g_tabbedShell, "sqlite3 -csv of the same columns", 1.0);
+    if (g_gridBytes > 0 && g_measuredBytes > 0)
+        std::printf("bytes written: grid:1 %lld (shell %lld), measured %lld (shell %lld)\n", g_gridBytes,
+                    g_gridShellBytes, g_measuredBytes, g_measuredShellBytes);
     return 0;
 }

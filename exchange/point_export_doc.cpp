@@ -9,6 +9,7 @@
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
 #include "kvrtk/support.h"
+#include "exchange/point_list_files.h"
 
 namespace {
 
@@ -36,20 +37,17 @@ BOOL CRTKDoc::bExportPtFile(const CString& name, int kind, int layout, CString* 
     const CString path =
         kvexchange::strWithExtension(JobFolderFile(GetPathName(), name), kvexchange::strExportExtension(kind, layout));
     SetWritten(written, path);
-    // The new file replaces the old one only once it is complete.
-    if (kind == 2 && layout == 13)
-        vExportRAWFile(path);
-    else if (kind == 2)
-        m_pGPSPoints->vExportLocalPTFile(path, layout);
-    else
-        m_pGPSPoints->vExportPtFile(path, kind, m_pCurDatumNew ? m_pCurDatumNew->strName : CString());
-    return TRUE;
+    // The new file replaces the old one only once it is complete; a file that
+    // could not be written is reported, and the old one stays.
+    if (kind == 2 && layout == 13) return kvexchange::bWriteRawFile(*this, path);
+    if (kind == 2) return kvexchange::bWriteLocalPtFile(*m_pGPSPoints, path, layout);
+    return kvexchange::bWritePtFile(*m_pGPSPoints, path, kind,
+                                    m_pCurDatumNew ? m_pCurDatumNew->strName : CString());
 }
 
 BOOL CRTKDoc::bExportPtFile84(const CString& path) {
     if (!m_pGPSPoints) return FALSE;
-    m_pGPSPoints->vExport84PtFile(path, FALSE);
-    return TRUE;
+    return kvexchange::bWrite84PtFile(*m_pGPSPoints, path, FALSE);
 }
 
 BOOL CRTKDoc::bExportMeaPtFile(const CString& path, CString* written) {
@@ -95,8 +93,7 @@ BOOL CRTKDoc::bExportHydroFile(const CString& path, CString* written) {
 
 BOOL CRTKDoc::bExportPowerFile(const CString& path) {
     if (!m_pGPSPoints) return FALSE;
-    m_pGPSPoints->vExportPowerFile(path);
-    return TRUE;
+    return kvexchange::bWritePowerFile(*m_pGPSPoints, path);
 }
 
 BOOL CRTKDoc::bExportStakeLinePtFile(const CString& path, CString* written) {

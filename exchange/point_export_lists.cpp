@@ -1,12 +1,14 @@
 // Point lists out: the grid layouts, the geodetic and Earth-centred lists,
 // the WGS-84 list and the power-line list. Each is written through
-// CStdioFileCe, whose target is replaced only when the file is complete.
+// CStdioFileCe, whose target is replaced only when the file is complete; the
+// writers say whether it was.
 #include <cstdarg>
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "exchange/export_text.h"
+#include "exchange/point_list_files.h"
 
 namespace {
 
@@ -43,10 +45,12 @@ void ForEachGridPoint(const CGPSPoints& library, Visit visit) {
 
 }  // namespace
 
-void CGPSPoints::vExportPtFile(const CString& path, int kind, const CString& systemName) {
-    if (kind < 0 || kind > 3) return;
+namespace kvexchange {
+
+BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const CString& systemName) {
+    if (kind < 0 || kind > 3) return FALSE;
     CStdioFileCe file;
-    if (!file.Open(path, L"wt")) return;
+    if (!file.Open(path, L"wt")) return FALSE;
     switch (kind) {
     case 0: file.WriteString(L"NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(WGS84)"); break;
     case 1: Write(file, L"NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(%s)", systemName.GetString()); break;
@@ -55,7 +59,7 @@ void CGPSPoints::vExportPtFile(const CString& path, int kind, const CString& sys
     }
     file.WriteString(L"\n");
     int number = 0;
-    ForEachPoint(*this, [&](CGPSPointArray& group, CPointArray& point) {
+    ForEachPoint(points, [&](CGPSPointArray& group, CPointArray& point) {
         if (!point.bShowPoint()) return;
         CString coordinates;
         if (kind == 0 || kind == 1) {
@@ -75,13 +79,13 @@ void CGPSPoints::vExportPtFile(const CString& path, int kind, const CString& sys
         Write(file, L"%d,\t%s,\t%s,\t%s\n", number++, point.m_strName.GetString(), point.m_strCode.GetString(),
               coordinates.GetString());
     });
-    file.Close();
+    return file.Close();
 }
 
-void CGPSPoints::vExportLocalPTFile(const CString& path, int layout) {
-    if (!kvexchange::bIsGridLayout(layout)) return;
+BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout) {
+    if (!bIsGridLayout(layout)) return FALSE;
     CStdioFileCe file;
-    if (!file.Open(path, L"wt")) return;
+    if (!file.Open(path, L"wt")) return FALSE;
     // Field order and separator of each layout: N, E, H as 'n', 'e', 'h',
     // name 'p', code 'c'; layout 0 is name, code, E, N, H with the fixed
     // feature code for a missing one.
@@ -95,7 +99,7 @@ void CGPSPoints::vExportLocalPTFile(const CString& path, int layout) {
     };
     const auto& form = kLayouts[layout];
     std::wstring line;
-    ForEachGridPoint(*this, [&](CPointArray& point, const XYH& p) {
+    ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
         line.clear();
         for (const char* f = form.fields; *f; ++f) {
             if (f != form.fields) line += form.separator;
@@ -108,36 +112,35 @@ void CGPSPoints::vExportLocalPTFile(const CString& path, int layout) {
                 else
                     line += point.m_strCode.str();
                 break;
-            case 'n': kvexchange::vAppendFixed(line, p.x, 3); break;
-            case 'e': kvexchange::vAppendFixed(line, p.y, 3); break;
-            default: kvexchange::vAppendFixed(line, p.h, 3); break;
+            case 'n': vAppendFixed(line, p.x, 3); break;
+            case 'e': vAppendFixed(line, p.y, 3); break;
+            default: vAppendFixed(line, p.h, 3); break;
             }
         }
         line += L'\n';
         file.WriteString(line.c_str());
     });
-    file.Close();
+    return file.Close();
 }
 
-void CGPSPoints::vExport84PtFile(const CString& path, BOOL tab) {
+BOOL bWrite84PtFile(const CGPSPoints& points, const CString& path, BOOL tab) {
     CStdioFileCe file;
-    if (!file.Open(path, L"wt")) return;
+    if (!file.Open(path, L"wt")) return FALSE;
     const wchar_t* format = tab ? L"%s,\t%s,\t%s,\t%.03f\n" : L"%s,%s,%s,%.03f\n";
-    ForEachPoint(*this, [&](CGPSPointArray& group, CPointArray& point) {
+    ForEachPoint(points, [&](CGPSPointArray& group, CPointArray& point) {
         BLH blh;
-        if (!point.bShowPoint() || !kvexchange::bIsMeasuredType(point.uGetPointype()) || !group.bBLH84Get(&point, blh))
-            return;
-        Write(file, format, point.m_strName.GetString(), kvexchange::strLatitudeText(blh.B).GetString(),
-              kvexchange::strLongitudeText(blh.L).GetString(), blh.H);
+        if (!point.bShowPoint() || !bIsMeasuredType(point.uGetPointype()) || !group.bBLH84Get(&point, blh)) return;
+        Write(file, format, point.m_strName.GetString(), strLatitudeText(blh.B).GetString(),
+              strLongitudeText(blh.L).GetString(), blh.H);
     });
-    file.Close();
+    return file.Close();
 }
 
-void CGPSPoints::vExportPowerFile(const CString& path) {
+BOOL bWritePowerFile(const CGPSPoints& points, const CString& path) {
     CStdioFileCe file;
-    if (!file.Open(path, L"wt")) return;
-    ForEachGridPoint(*this, [&](CPointArray& point, const XYH& p) {
-        if (!kvexchange::bIsPowerCode(point.m_strCode)) return;
+    if (!file.Open(path, L"wt")) return FALSE;
+    ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
+        if (!bIsPowerCode(point.m_strCode)) return;
         Write(file, L"%.3f,%.3f,%.3f,%s", p.x, p.y, p.h, point.m_strName.GetString());
         if (const stDHProp* prop = point.pGetDHProp()) {
             // A base value of 100 is the default and is left empty.
@@ -149,5 +152,19 @@ void CGPSPoints::vExportPowerFile(const CString& path) {
         }
         file.WriteString(L"\n");
     });
-    file.Close();
+    return file.Close();
 }
+
+}  // namespace kvexchange
+
+void CGPSPoints::vExportPtFile(const CString& path, int kind, const CString& systemName) {
+    kvexchange::bWritePtFile(*this, path, kind, systemName);
+}
+
+void CGPSPoints::vExportLocalPTFile(const CString& path, int layout) {
+    kvexchange::bWriteLocalPtFile(*this, path, layout);
+}
+
+void CGPSPoints::vExport84PtFile(const CString& path, BOOL tab) { kvexchange::bWrite84PtFile(*this, path, tab); }
+
+void CGPSPoints::vExportPowerFile(const CString& path) { kvexchange::bWritePowerFile(*this, path); }

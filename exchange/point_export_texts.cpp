@@ -31,7 +31,7 @@ void vAppendAngle(std::wstring& out, double radians, wchar_t positive, wchar_t n
         *end++ = static_cast<char>('0' + minutes / 10);
         *end++ = static_cast<char>('0' + minutes % 10);
         for (int i = 6; i >= 0; --i, seconds /= 10) end[i] = static_cast<char>('0' + seconds % 10);
-        out.append(buffer, end + 7);
+        vAppendAscii(out, buffer, end + 7);
     } else {
         out += strAngleToDMS(std::fabs(radians)).str();
     }
@@ -44,7 +44,7 @@ void vAppendPadded(std::wstring& out, long long value, size_t width, wchar_t fil
     const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     const auto digits = static_cast<size_t>(end - buffer);
     if (digits < width) out.append(width - digits, fill);
-    out.append(static_cast<const char*>(buffer), end);
+    vAppendAscii(out, buffer, end);
 }
 
 }  // namespace
@@ -96,10 +96,10 @@ void vAppendListDateTime(std::wstring& out, const PointTime& time, bool trailing
         out += marks[3];
         vAppendPadded(out, minute, 2, L'0');
         out += marks[4];
-        char buffer[24];
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, second, std::chars_format::fixed, 0).ptr;
-        if (end - buffer < 2) out += L'0';
-        out.append(static_cast<const char*>(buffer), end);
+        // "%02.f": whole seconds, rounded as printf rounds, at least two digits.
+        const size_t at = out.size();
+        vAppendFixed(out, second, 0);
+        if (out.size() - at < 2) out.insert(at, 1, L'0');
         out += marks[5];
     }
     if (trailingComma) out += L',';

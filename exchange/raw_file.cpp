@@ -19,6 +19,7 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/win/win.h"
+#include "exchange/point_list_files.h"
 
 namespace {
 
@@ -67,19 +68,22 @@ ProjectionValues ProjectionOf(const CDatumNew& system) {
 
 }  // namespace
 
-void CRTKDoc::vExportRAWFile(const CString& path) {
+void CRTKDoc::vExportRAWFile(const CString& path) { kvexchange::bWriteRawFile(*this, path); }
+
+BOOL kvexchange::bWriteRawFile(CRTKDoc& doc, const CString& path) {
     const CDatumNew fallback;
-    const CDatumNew* current = m_pCurDatumNew ? m_pCurDatumNew : MultiDatum_Get(MultiDatum_GetCurIndex());
+    const CDatumNew* current =
+        doc.m_pCurDatumNew ? doc.m_pCurDatumNew : doc.MultiDatum_Get(doc.MultiDatum_GetCurIndex());
     const CDatumNew& system = current ? *current : fallback;
     const wchar_t* name = system.strName.GetString();
 
     CStdioFileCe file;
-    if (!file.Open(path, L"wt")) return;
+    if (!file.Open(path, L"wt")) return FALSE;
     file.WriteString(L"CSVS,VS  V1.0\n");
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    Write(file, L"JB,NM%s,DT%s,TM%02d/%02d/%04d %02d:%02d:%02d\n", JobName(GetPathName()).GetString(),
-          m_strDescription.GetString(), now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond);
+    Write(file, L"JB,NM%s,DT%s,TM%02d/%02d/%04d %02d:%02d:%02d\n", JobName(doc.GetPathName()).GetString(),
+          doc.m_strDescription.GetString(), now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond);
     Write(file, L"CS,CO,ZG,ZN,DN%s\n", name);
     Write(file, L"ES,RD%.8f,IF%.8f,EM%s\n", system.dA, system.dF, name);
     if (system.uSevenPar == 0)
@@ -107,9 +111,9 @@ void CRTKDoc::vExportRAWFile(const CString& path) {
     double meridian = 0, falseEasting = 0;
     kvexchange::vCentralMeridian(&system, meridian, falseEasting);
     Write(file, L"XQMC,MC  %.8f\n", meridian * kRadToDeg);
-    if (m_pGPSPoints) m_pGPSPoints->vExportRAWFile(file);
+    if (doc.m_pGPSPoints) doc.m_pGPSPoints->vExportRAWFile(file);
     file.WriteString(L"END");
-    file.Close();
+    return file.Close();
 }
 
 void CGPSPoints::vExportRAWFile(CStdioFileCe& file) {

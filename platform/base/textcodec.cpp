@@ -179,12 +179,23 @@ size_t Gb18030Decoder::Decode(const unsigned char* p, size_t n, bool atEnd, std:
 }
 
 void AppendUtf8(std::wstring_view text, std::string& out) {
-    for (wchar_t wc : text) {
-        auto cp = static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
+    size_t i = 0;
+    while (i < text.size()) {
+        // A run of ASCII (digits, separators, Latin names: most of an
+        // exchange file) is copied after one resize instead of a growth check
+        // per byte.
+        size_t run = i;
+        while (run < text.size() && static_cast<std::make_unsigned_t<wchar_t>>(text[run]) < 0x80) ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.resize(at + (run - i));
+            char* to = out.data() + at;
+            for (; i < run; ++i) *to++ = static_cast<char>(text[i]);
+            continue;
+        }
+        auto cp = static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(text[i++]));
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
+        if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         } else if (cp < 0x10000) {

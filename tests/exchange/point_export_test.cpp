@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <utility>
+#include <vector>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,4 +181,71 @@ TEST_F(PointExport, FailedWriteKeepsThePreviousFile) {
         EXPECT_EQ(Output(name), old) << CString(name).ToUtf8();
     // The four lists and the job database, nothing else.
     EXPECT_EQ(kvtest::RunCommand("ls -A '" + m_dir.path() + "' | wc -l"), "5\n");
+}
+
+// The document's entry points say when a list could not be written (the
+// disk refuses more than a few bytes, the target is a folder, the folder is
+// missing) instead of reporting it as written, and the old file stays.
+TEST_F(PointExport, EntryPointsReportAFileThatCouldNotBeWritten) {
+    jobtest::AddPointsInBulk(*m_doc, 2000);
+    CRefPt station = jobtest::Station(L"B1", 0, 117, 0);
+    for (int i = 0; i < 200; ++i) {
+        CString name;
+        name.Format(L"R%d", i);
+        if (i < 100) Add(Wgs84(name.GetString(), L"", 0.001 * i, 117, 10), &station);
+        name.Format(L"S%d", i);
+        Add(Grid(name.GetString(), L"POWER", 100.0 + i, 200.0, 3.0, CPointArray::kAsStaked));
+    }
+    const wchar_t* const files[] = {L"grid.csv",  L"geo.dat",    L"obs.raw",   L"wgs.txt",
+                                    L"power.txt", L"report.csv", L"stake.csv", L"sound.txt"};
+    // Each entry point in turn: the three named lists always go to the job's
+    // folder, the other files into `folder`.
+    auto exportAll = [&](const std::string& folder) {
+        const CString dir = CString::FromUtf8(folder);
+        auto at = [&](const wchar_t* name) { return dir + L"/" + name; };
+        std::vector<BOOL> results;
+        results.push_back(m_doc->bExportPtFile(L"grid", 2, 1));
+        results.push_back(m_doc->bExportPtFile(L"geo", 0, 0));
+        results.push_back(m_doc->bExportPtFile(L"obs", 2, 13));
+        results.push_back(m_doc->bExportPtFile84(at(L"wgs.txt")));
+        results.push_back(m_doc->bExportPowerFile(at(L"power.txt")));
+        results.push_back(m_doc->bExportMeaPtFile(at(L"report")));
+        results.push_back(m_doc->bExportStakeFile(at(L"stake")));
+        results.push_back(m_doc->bExportHydroFile(at(L"sound")));
+        return results;
+    };
+    const std::string old = "previous list\n";
+    for (const wchar_t* name : files) kvtest::WriteFileBytes(m_dir.native(CString(name).ToUtf8()), old);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int reportedWritten = 0;
+        const std::vector<BOOL> results = exportAll(m_dir.path());
+        for (size_t i = 0; i < results.size(); ++i)
+            if (results[i]) reportedWritten |= 1 << i;
+        _exit(reportedWritten);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit i: entry point i reported a write the disk refused";
+    for (const wchar_t* name : files) EXPECT_EQ(Output(name), old) << CString(name).ToUtf8();
+    EXPECT_EQ(kvtest::RunCommand("ls -A '" + m_dir.path() + "' | wc -l"), "9\n");
+
+    // Targets that cannot be created at all: a missing folder, and folders
+    // standing where the three named lists of the job's folder would go.
+    for (const wchar_t* name : {L"grid.csv", L"geo.dat", L"obs.raw"}) {
+        std::remove(m_dir.native(CString(name).ToUtf8()).c_str());
+        ASSERT_EQ(mkdir(m_dir.native(CString(name).ToUtf8()).c_str(), 0700), 0);
+    }
+    const std::vector<BOOL> results = exportAll(m_dir.path() + "/no/such/folder");
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_FALSE(results[i]) << "entry point " << i;
+    // With room to write, the same entry points report success.
+    for (const wchar_t* name : {L"grid.csv", L"geo.dat", L"obs.raw"})
+        rmdir(m_dir.native(CString(name).ToUtf8()).c_str());
+    for (BOOL written : exportAll(m_dir.path())) EXPECT_TRUE(written);
 }

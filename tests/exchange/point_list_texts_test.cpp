@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cwchar>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/platform/datum/datumstate.h"
@@ -41,6 +43,39 @@ TEST(PointListTexts, FixedNumbersMatchPrintf) {
         std::wstring line;
         kvexchange::vAppendInt(line, v);
         EXPECT_EQ(line, std::to_wstring(v));
+    }
+}
+
+// The short path for survey-sized values rounds value * 10^decimals itself:
+// exact halves (2.5, 0.125, 1.0625) go to the even digit, values a hair
+// beside a half follow their exact binary value, and the neighbours of the
+// range limits switch between both paths.
+TEST(PointListTexts, FixedNumbersRoundAsPrintfNearHalves) {
+    std::vector<double> values = {0.5,   1.5,    2.5,     -2.5,     0.125,   0.375,       1.0625,     -1.0625,
+                                  0.05,  0.15,   0.0005,  0.0015,   1.0005,  2.675,       1e-200,     -1e-200,
+                                  9e-201, 999999999.9995, 999999999.9994, 1e9, -1e9, 8.5e-7, 0.4999999999999999,
+                                  4503599627.3705, 123456789.0625, -0.0004999999999999999};
+    for (double v : {0.5, 0.125, 1.0625, 0.0005, 2.675, 999999999.9995, 1e9, 1e-200}) {
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::nextafter(v, 2e9));
+    }
+    // Random values of survey size (coordinates, heights, precisions) and
+    // random halves of every digit position written.
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> spread(-1e7, 1e7);
+    std::uniform_int_distribution<long long> units(-2000000000000LL, 2000000000000LL);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(spread(random));
+        values.push_back(spread(random) * 1e-6);
+        values.push_back((static_cast<double>(units(random)) + 0.5) / 1000.0);
+        values.push_back((static_cast<double>(units(random) % 100000) + 0.5) / 10.0);
+    }
+    for (double v : values) {
+        for (int decimals : {0, 1, 3, 6}) {
+            std::wstring line;
+            kvexchange::vAppendFixed(line, v, decimals);
+            ASSERT_EQ(line, Printf("%.*f", decimals, v)) << std::hexfloat << v << " with " << decimals;
+        }
     }
 }
 
