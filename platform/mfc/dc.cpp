@@ -1090,6 +1090,13 @@ BOOL CDC::bTextLayout(const CString& text, int& w, int& h, int& baseline) const 
 }
 
 CSize CDC::GetTextExtent(const CString& text) const {
+    // The size TextOut gives the text, from the same kept layouts: a map that
+    // measures its labels before writing them lays each text out once.
+    if (m_cr && m_font) {
+        const TextLayoutCache::Entry* laid = LayoutCache().pFind(
+            m_cr, m_font->m_lf, FamilyFor(m_font->m_lf.lfFaceName), dFontPixels(m_font->m_lf), text.ToUtf8());
+        return CSize(laid->w, laid->h);
+    }
     int w = 0, h = 0, base = 0;
     if (!bTextLayout(text, w, h, base)) {
         // Without a surface: an estimate from the font height.
