@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
 #include "common/temp_dir.h"
 
@@ -25,11 +26,14 @@ struct Result {
     std::string err;
 };
 
-Result RunKv(const kvtest::TempDir& home, const std::string& args) {
+// With a time limit, a run that does not end within so many seconds is
+// stopped (status 124) instead of holding up the tests.
+Result RunKv(const kvtest::TempDir& home, const std::string& args, int limitSeconds = 0) {
     const std::string err = home.native(".stderr");
+    const std::string limit = limitSeconds > 0 ? "timeout " + std::to_string(limitSeconds) + " " : "";
     int status = 0;
-    std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' '" KVRTK_BIN "' " + args + " </dev/null 2>'" +
-                                             err + "'",
+    std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' " + limit + "'" KVRTK_BIN "' " + args +
+                                             " </dev/null 2>'" + err + "'",
                                          &status);
     return {status, out, kvtest::ReadFileBytes(err)};
 }
@@ -340,6 +344,99 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
         }
     }
     EXPECT_EQ(JobBytes(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo walk to SP5 behind `seconds` of standing at its first position:
+// gpsfake starts feeding with its first client, and the command connects a
+// moment after that client; the wait is spent on the lead-in.
+std::string WalkWithLeadIn(int seconds) {
+    std::istringstream demo(kvtest::ReadFileBytes(kDemoLog));
+    std::vector<std::string> first;  // the first epoch's sentences without "$" and checksum
+    std::string log, line;
+    while (std::getline(demo, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first.size() < 3) first.push_back(line.substr(1, line.find('*') - 1));
+        log += line + "\r\n";  // gpsd takes sentences ended by CR LF only
+    }
+    std::string leadIn;
+    for (int i = seconds; i > 0; --i) {
+        const int t = 7200 - i;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
+        for (std::string body : first) leadIn += kvtest::NmeaLine(body.replace(body.find("020000.00"), 9, time));
+    }
+    return leadIn + log;
+}
+
+TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
+    if (!kvtest::HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
+    const std::string job = CopyJob();
+    kvtest::WriteFileBytes(m_dir.native("walk.nmea"), WalkWithLeadIn(600));
+    const int port = kvtest::FreePort();
+    kvtest::GpsFake fake(m_dir.native("walk.nmea"), port, m_dir.native("gpsfake.out"));
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!up) ::usleep(100000);
+    }
+    ASSERT_TRUE(up) << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
+    // The run ends when gpsfake has played the log and its gpsd goes away;
+    // `timeout` turns a hang into a failure.
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:" + std::to_string(port) +
+                               " --record SP5-G", 120);
+    ASSERT_EQ(r.status, 0) << r.err << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
+    EXPECT_EQ(r.out.rfind("# stake point SP5\n# time quality x y h distance", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("nan"), std::string::npos);
+    const auto rows = Rows(r.out);
+    ASSERT_GT(rows.size(), 66u) << r.out;  // the walk and some of the lead-in
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 14u) << r.out;
+        EXPECT_EQ(row[1], "fixed");
+        // North and east to go point to SP5 (820000, 835724) from the position.
+        EXPECT_NEAR(std::stod(row[7]), 820000 - std::stod(row[2]), 0.0011);
+        EXPECT_NEAR(std::stod(row[8]), 835724 - std::stod(row[3]), 0.0011);
+    }
+    EXPECT_NEAR(std::stod(rows.front()[5]), 30.0, 0.01);  // standing 30 m away
+    EXPECT_EQ(rows.front()[12], "map");
+
+    // The walk's rows are those of the same log read from the file: gpsd
+    // hands on the positions to the millimetre.
+    Result file = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "'");
+    ASSERT_EQ(file.status, 0) << file.err;
+    const auto fileRows = Rows(file.out);
+    ASSERT_EQ(fileRows.size(), 66u);
+    for (size_t k = 1; k <= 66; ++k) {
+        const auto& g = rows[rows.size() - k];
+        const auto& f = fileRows[fileRows.size() - k];
+        EXPECT_EQ(g[0], f[0]) << k;  // the same time
+        for (int col : {2, 3, 4, 5}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << k << " " << col;
+        EXPECT_EQ(g[12], f[12]) << k;
+    }
+    EXPECT_LT(std::stod(rows.back()[5]), 0.01);
+    EXPECT_EQ(rows.back()[12], "close");
+
+    // The last fixed position is stored as a staked point with its stake error.
+    const std::string row = kvtest::RunCommand(
+        "sqlite3 -separator ' ' '" + m_dir.native("job.db") +
+        "' \"select Db_GpsPt_nPointType, Db_GpsPt_pStakeErrorX, Db_GpsPt_pStakeErrorY from "
+        "Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-G'\"");
+    std::istringstream in(row);
+    int type = 0;
+    double ex = 0, ey = 0;
+    ASSERT_TRUE(in >> type >> ex >> ey) << row;
+    EXPECT_EQ(type, 0x80 | 1);
+    EXPECT_NEAR(ex, std::stod(rows.back()[7]), 0.0006);
+    EXPECT_NEAR(ey, std::stod(rows.back()[8]), 0.0006);
 }
 
 }  // namespace

@@ -181,7 +181,18 @@ int RunStake(const Args& args) {
     StakeGuidance recordGuidance;
     XYH recordPos;
     for (FixRead r; (r = reader.Next(fix, -1)) != FixRead::kEnd;) {
-        if (r == FixRead::kError) return Fail(source + ": " + reader.strError());
+        if (r == FixRead::kError) {
+            // A gpsd stream has no end of its own: the daemon going away ends
+            // it, and the fixes that came before stand as at the end of a log
+            // (the last fixed one can still be recorded).
+            if (o.useGpsd && fixes > 0) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "kvrtk: %s: %s; the stakeout ends with the fixes so far\n", source.c_str(),
+                             reader.strError().c_str());
+                break;
+            }
+            return Fail(source + ": " + reader.strError());
+        }
         if (r != FixRead::kFix) continue;
         ++fixes;
         StakeGuidance g;
@@ -234,7 +245,8 @@ const CommandRegistration reg({"stake",
                                "Replays a stakeout: every fix of the receiver goes to the guidance window of the\n"
                                "target, and one line of guidance is printed for it. Fixes come from NMEA 0183\n"
                                "(--nmea: a log file, a pipe or a serial device) or from a running gpsd\n"
-                               "(--gpsd, default 127.0.0.1:2947); the run ends with the source.\n"
+                               "(--gpsd, default 127.0.0.1:2947); the run ends with the source (for gpsd, when\n"
+                               "gpsd closes the connection after its fixes).\n"
                                "\n"
                                "TARGET is one of\n"
                                "  --point NAME                      a stake point (else a surveyed point)\n"
