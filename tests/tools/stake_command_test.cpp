@@ -15,6 +15,9 @@
 #include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
 #include "common/temp_dir.h"
+#include "geometry/line_fixtures.h"
+#include "kvrtk/job.h"
+#include "kvrtk/sqlite.h"
 
 namespace {
 
@@ -329,17 +332,24 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
         {"nan fields", kvtest::NmeaLine("GPGGA,020000.00,nan,N,nan,E,4,18,0.7,nan,M,0.000,M,1.0,0001") + Gga(7201, latLon), 0},
         {"jumps", Gga(7200, latLon) + Gga(7201, far) + Gga(7202, latLon) + Gga(7203, far), 0},
         {"repeated", repeated, 0},
+        {"float only", kvtest::NmeaLine("GPGGA,020000.00," + latLon + ",5,18,0.7,47.438,M,0.000,M,1.0,0001"), 1},
     };
+    kvtest::WriteFileBytes(m_dir.native("q.txt"), "@Q1,1,819990,835700,50,820010,835750,51\r\n@Q1-1,820000,835725,50.5\r\n");
+    const std::string quake = "--quake-line '" + m_dir.native("q.txt") + "'";
     for (const Case& c : cases) {
         kvtest::WriteFileBytes(m_dir.native("bad.nmea"), c.log);
-        for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2"}) {
+        for (const std::string target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2", quake.c_str()}) {
             // The point window keeps every fix in its trace: the repeated fix is its worst case.
             if (std::string(c.name) == "repeated" && std::string(target) != "--point SP5") continue;
-            Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'");
+            // A log that fails fails with --record as well, and stores nothing.
+            const std::string record = c.status ? " --record X1" : "";
+            Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'" + record);
             EXPECT_EQ(r.status, c.status) << c.name << " " << target << ": " << r.err;
             EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.name << " " << target;
             EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.name << " " << target;
             if (c.status) EXPECT_FALSE(r.err.empty());
+            if (std::string(c.name) == "float only")
+                EXPECT_NE(r.err.find("no RTK fixed position to record"), std::string::npos) << target << ": " << r.err;
             if (std::string(c.name) == "repeated") EXPECT_EQ(Rows(r.out).size(), 10000u);
         }
     }
@@ -349,6 +359,38 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
 }  // namespace
 
 namespace {
+
+TEST_F(StakeCommand, LinesOfZeroLengthInTheJob) {
+    const std::string job = CopyJob();
+    {
+        // ZERO stands where the demo walk starts, 30 m from SP5: the nearest
+        // line at the first fix.
+        CRTKDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(job)));
+        CLineArray zero = linetest::TwoPoint(L"ZERO", {819976, 835706, 47}, {819976, 835706, 47});
+        ASSERT_TRUE(doc.m_pLines->bAddOneLine(&zero));
+        ASSERT_TRUE(doc.vSaveDocument());
+        CJobDatabase::DataBase_Close();
+    }
+    const auto before = JobBytes();
+    Result r = RunKv(m_dir, "stake '" + job + "' --line ZERO --nmea '" + kDemoLog + "' --record X1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line \"ZERO\" has zero length"), std::string::npos) << r.err;
+    // Chosen as the nearest line it guides to its one point, without a NaN.
+    r = RunKv(m_dir, "stake '" + job + "' --nearest-line --nmea '" + kDemoLog + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 66u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 14u);
+        EXPECT_EQ(row[13], "ZERO");
+        EXPECT_NEAR(std::stod(row[2]) + std::stod(row[7]), 819976, 0.0011);
+        EXPECT_NEAR(std::stod(row[3]) + std::stod(row[8]), 835706, 0.0011);
+    }
+    EXPECT_EQ(r.out.find("nan"), std::string::npos);
+    EXPECT_EQ(r.out.find("inf"), std::string::npos);
+    EXPECT_EQ(JobBytes(), before);
+}
 
 // The demo walk to SP5 behind `seconds` of standing at its first position:
 // gpsfake starts feeding with its first client, and the command connects a
