@@ -461,7 +461,7 @@ TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
         const auto& g = rows[rows.size() - k];
         const auto& f = fileRows[fileRows.size() - k];
         EXPECT_EQ(g[0], f[0]) << k;  // the same time
-        for (int col : {2, 3, 4, 5}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << k << " " << col;
+        for (size_t col : {2u, 3u, 4u, 5u}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << k << " " << col;
         EXPECT_EQ(g[12], f[12]) << k;
     }
     EXPECT_LT(std::stod(rows.back()[5]), 0.01);
