@@ -193,7 +193,9 @@ TEST_F(StakeCommand, LineTargets) {
         for (const auto& row : rows) {
             ASSERT_EQ(row.size(), 14u);
             EXPECT_NE(row[10], "-") << c.target;  // station and offset are given
-            if (c.line) EXPECT_EQ(row[13], c.line);
+            if (c.line) {
+                EXPECT_EQ(row[13], c.line);
+            }
         }
         EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.target;
     }
@@ -274,6 +276,8 @@ TEST_F(StakeCommand, UsageAndHelp) {
         "stake j.rpb --point A --nmea f --size 10x10",
         "stake j.rpb --point A --nmea f --size 320",
         "stake j.rpb --point A --nmea f --bogus",
+        "stake j.rpb --point A --nmea f --timeout 0",
+        "stake j.rpb --point A --nmea f --timeout x",
     };
     for (const char* args : bad) EXPECT_EQ(RunKv(m_dir, args).status, 2) << args;
 }
@@ -338,7 +342,7 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
     const std::string quake = "--quake-line '" + m_dir.native("q.txt") + "'";
     for (const Case& c : cases) {
         kvtest::WriteFileBytes(m_dir.native("bad.nmea"), c.log);
-        for (const std::string target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2", quake.c_str()}) {
+        for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2", quake.c_str()}) {
             // The point window keeps every fix in its trace: the repeated fix is its worst case.
             if (std::string(c.name) == "repeated" && std::string(target) != "--point SP5") continue;
             // A log that fails fails with --record as well, and stores nothing.
@@ -347,10 +351,15 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
             EXPECT_EQ(r.status, c.status) << c.name << " " << target << ": " << r.err;
             EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.name << " " << target;
             EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.name << " " << target;
-            if (c.status) EXPECT_FALSE(r.err.empty());
-            if (std::string(c.name) == "float only")
+            if (c.status) {
+                EXPECT_FALSE(r.err.empty());
+            }
+            if (std::string(c.name) == "float only") {
                 EXPECT_NE(r.err.find("no RTK fixed position to record"), std::string::npos) << target << ": " << r.err;
-            if (std::string(c.name) == "repeated") EXPECT_EQ(Rows(r.out).size(), 10000u);
+            }
+            if (std::string(c.name) == "repeated") {
+                EXPECT_EQ(Rows(r.out).size(), 10000u);
+            }
         }
     }
     EXPECT_EQ(JobBytes(), before);
@@ -392,26 +401,34 @@ TEST_F(StakeCommand, LinesOfZeroLengthInTheJob) {
     EXPECT_EQ(JobBytes(), before);
 }
 
-// The demo walk to SP5 behind `seconds` of standing at its first position:
-// gpsfake starts feeding with its first client, and the command connects a
-// moment after that client; the wait is spent on the lead-in.
+// The demo walk to SP5 behind `seconds` of standing at its first position,
+// and a few seconds of standing at its last: gpsfake starts feeding with its
+// first client, and the command connects a moment after that client, so the
+// wait is spent on the lead-in; gpsd reports an epoch when the next one
+// begins, so the walk's last epoch needs one after it.
 std::string WalkWithLeadIn(int seconds) {
     std::istringstream demo(kvtest::ReadFileBytes(kDemoLog));
-    std::vector<std::string> first;  // the first epoch's sentences without "$" and checksum
+    std::vector<std::string> lines;  // sentences without "$" and checksum
     std::string log, line;
     while (std::getline(demo, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first.size() < 3) first.push_back(line.substr(1, line.find('*') - 1));
+        lines.push_back(line.substr(1, line.find('*') - 1));
         log += line + "\r\n";  // gpsd takes sentences ended by CR LF only
     }
-    std::string leadIn;
-    for (int i = seconds; i > 0; --i) {
-        const int t = 7200 - i;
+    // One epoch (its three sentences) at another time of day.
+    auto epoch = [](const std::vector<std::string>& bodies, const std::string& from, int t) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
-        for (std::string body : first) leadIn += kvtest::NmeaLine(body.replace(body.find("020000.00"), 9, time));
-    }
-    return leadIn + log;
+        std::string text;
+        for (std::string body : bodies) text += kvtest::NmeaLine(body.replace(body.find(from), from.size(), time));
+        return text;
+    };
+    const std::vector<std::string> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
+    const std::string lastTime = last.front().substr(6, 9);  // after "GPGGA,"
+    std::string leadIn, trail;
+    for (int i = seconds; i > 0; --i) leadIn += epoch(first, "020000.00", 7200 - i);
+    for (int i = 1; i <= 3; ++i) trail += epoch(last, lastTime, 7200 + 65 + i);
+    return leadIn + log + trail;
 }
 
 TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
@@ -432,10 +449,10 @@ TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
         if (!up) ::usleep(100000);
     }
     ASSERT_TRUE(up) << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
-    // The run ends when gpsfake has played the log and its gpsd goes away;
-    // `timeout` turns a hang into a failure.
+    // The run ends 10 s after the last fix of the log; `timeout` turns a
+    // hang into a failure.
     Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:" + std::to_string(port) +
-                               " --record SP5-G", 120);
+                               " --record SP5-G --timeout 10", 120);
     ASSERT_EQ(r.status, 0) << r.err << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
     EXPECT_EQ(r.out.rfind("# stake point SP5\n# time quality x y h distance", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("nan"), std::string::npos);
@@ -457,12 +474,14 @@ TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
     ASSERT_EQ(file.status, 0) << file.err;
     const auto fileRows = Rows(file.out);
     ASSERT_EQ(fileRows.size(), 66u);
-    for (size_t k = 1; k <= 66; ++k) {
-        const auto& g = rows[rows.size() - k];
-        const auto& f = fileRows[fileRows.size() - k];
-        EXPECT_EQ(g[0], f[0]) << k;  // the same time
-        for (size_t col : {2u, 3u, 4u, 5u}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << k << " " << col;
-        EXPECT_EQ(g[12], f[12]) << k;
+    ASSERT_EQ(fileRows.back()[0], "02:01:05.00");
+    std::map<std::string, std::vector<std::string>> byTime;
+    for (const auto& row : rows) byTime[row[0]] = row;
+    for (const auto& f : fileRows) {
+        ASSERT_TRUE(byTime.count(f[0])) << f[0] << "\n" << r.out;
+        const auto& g = byTime[f[0]];
+        for (size_t col : {2u, 3u, 4u, 5u}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << f[0] << " " << col;
+        EXPECT_EQ(g[12], f[12]) << f[0];
     }
     EXPECT_LT(std::stod(rows.back()[5]), 0.01);
     EXPECT_EQ(rows.back()[12], "close");
