@@ -8,17 +8,22 @@
 //
 // The outside reference is PROJ: one WGS-84 to Hong Kong 1980 Grid
 // transformation (proj_trans), which every fix needs before any guidance.
-// The summary prints each window's time per fix, its share of the 50 ms fix
-// interval and its ratio to the reference.
+// The summary prints each window's CPU time per fix (the median when run
+// with repetitions), its share of the 50 ms fix interval, its ratio to the
+// reference and the machine's load. The windows draw from the line library
+// and the design point only; the job's points do not enter a fix's cost.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
@@ -196,35 +201,55 @@ BENCHMARK(BM_RefLineGraph);
 BENCHMARK(BM_RoadQuakeGraph);
 BENCHMARK(BM_Reference_ProjTrans);
 
-// Collects the times per fix for the summary.
+// Collects the CPU times per fix for the summary: the median of the
+// repetitions when there are several (--benchmark_repetitions), else the one
+// run. CPU time, not wall time: on a machine shared with other work the wall
+// time measures the queue for the processor, not the guidance.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) m_ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") m_median[name] = run.GetAdjustedCPUTime();
+            } else {
+                m_single[name] = run.GetAdjustedCPUTime();
+            }
+        }
     }
     void Summary() const {
-        const double ref = m_ns.count("BM_Reference_ProjTrans") ? m_ns.at("BM_Reference_ProjTrans") : 0;
-        std::printf("\nPer fix (budget 2.5 ms = 1/20 of the 50 ms fix interval; reference: PROJ proj_trans %.0f ns)\n",
+        std::map<std::string, double> ns = m_single;
+        for (const auto& [name, t] : m_median) ns[name] = t;
+        const double ref = ns.count("BM_Reference_ProjTrans") ? ns.at("BM_Reference_ProjTrans") : 0;
+        std::printf("\nCPU time per fix (budget 2.5 ms = 1/20 of the 50 ms fix interval; reference: PROJ "
+                    "proj_trans %.0f ns)\n",
                     ref);
-        for (const auto& [name, ns] : m_ns) {
+        for (const auto& [name, t] : ns) {
             if (name == "BM_Reference_ProjTrans") continue;
-            std::printf("  %-26s %9.1f us  %5.2f%% of 50 ms  %s  %7.1fx PROJ\n", name.c_str(), ns / 1000,
-                        ns / 5e7 * 100, ns <= 2.5e6 ? "within budget" : "OVER BUDGET", ref > 0 ? ns / ref : 0.0);
+            std::printf("  %-26s %9.1f us  %5.2f%% of 50 ms  %s  %9.1fx PROJ\n", name.c_str(), t / 1000,
+                        t / 5e7 * 100, t <= 2.5e6 ? "within budget" : "OVER BUDGET", ref > 0 ? t / ref : 0.0);
         }
         auto ratio = [&](const char* a, const char* b) {
-            return m_ns.count(a) && m_ns.count(b) ? m_ns.at(a) / m_ns.at(b) : 0.0;
+            return ns.count(a) && ns.count(b) ? ns.at(a) / ns.at(b) : 0.0;
         };
         std::printf("  nearest-line search 1000 / 10 lines: %.1fx (target at most 10x)\n",
                     ratio("BM_LineLibSearch/1000", "BM_LineLibSearch/10"));
         std::printf("  line-library window per fix 1000 / 10 lines: %.1fx (whole library in view), %.1fx (100 m view)\n",
                     ratio("BM_LineLibGraph/1000", "BM_LineLibGraph/10"),
                     ratio("BM_LineLibGraphZoomed/1000", "BM_LineLibGraphZoomed/10"));
+        // Times on a shared machine mean little without its load.
+        if (std::ifstream load("/proc/loadavg"); load) {
+            std::string averages;
+            std::getline(load, averages);
+            std::printf("  load average (1, 5, 15 min, runnable/threads, last pid): %s on %u processors\n",
+                        averages.c_str(), std::thread::hardware_concurrency());
+        }
     }
 
 private:
-    std::map<std::string, double> m_ns;
+    std::map<std::string, double> m_single, m_median;
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
 #include "kvrtk/platform/mfc/dc.h"
+#include "geometry/label_space.h"
+#include "geometry/line_array_draw.h"
 
 int CLineArray::bGetDrawRect(CRectRange* range) const {
     int first = 0;  // widen the range as it is
@@ -30,8 +32,27 @@ namespace {
 
 bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
-// Text at (x, y) without a background, in the DC's text colour.
-void Label(CDC* dc, int x, int y, const CString& text) {
+// How a line's labels meet the labels already on the picture.
+struct LabelRule {
+    CLabelSpace* space = nullptr;  // null: every label is written
+    bool reserveOnly = false;      // take the labels' room ahead, write nothing
+};
+
+// Text with its top-left corner at (x, y), without a background, in the DC's
+// text colour; with a label space only where the space has room for it.
+void Label(CDC* dc, int x, int y, const CString& text, const LabelRule& rule) {
+    if (rule.space) {
+        // A text's box holds its top-left pixel: when that pixel is taken,
+        // the text cannot have room, and need not be measured.
+        if (!rule.reserveOnly && rule.space->bOverlaps(RECT{x, y, x + 1, y + 1})) return;
+        const CSize size = dc->GetTextExtent(text);
+        const RECT box{x, y, x + size.cx, y + size.cy};
+        if (rule.reserveOnly) {
+            rule.space->vReserve(box);
+            return;
+        }
+        if (!rule.space->bPlace(box)) return;
+    }
     int mode = dc->SetBkMode(TRANSPARENT);
     UINT align = dc->SetTextAlign(TA_LEFT | TA_TOP);
     dc->TextOut(x, y, text);
@@ -39,20 +60,42 @@ void Label(CDC* dc, int x, int y, const CString& text) {
     dc->SetBkMode(mode);
 }
 
+// A station mark covers 4 x 4 pixels about its point: marks closer than
+// that along the line run into one blot.
+constexpr double kMarkSize = 4.0;
+
 // Station marks and labels of a line: stations start + i * interval for
 // i = 0 .. n - 1 (stopping past the end station), only those on the part of
 // the line that the range shows, so a long line or a tiny interval costs no
 // more than the window's size. Marks that would stand closer than a pixel
-// are left out.
-void StationMarks(const CLineArray& line, CDC* dc, const CRectRange& range, bool symbols, bool names) {
+// are all left out. Stations closer than a mark's size along the line are
+// taken every k-th (i a multiple of k, the smallest k that puts them a mark's
+// size apart), marks and labels alike; where stations lie that far apart
+// every one is drawn.
+void StationMarks(const CLineArray& line, CDC* dc, const CRectRange& range, bool symbols, bool names,
+                  const LabelRule& rule) {
+    if (!symbols && !names) return;
     const double s0 = line.m_dStartStation, step = line.m_dInterval;
     if (!(std::fabs(step) >= 1e-20) || !std::isfinite(step) || !std::isfinite(s0)) return;
-    const double end = line.dGetEndStation();
+    // A line runs straight from its start point along its direction (as ZS
+    // walks it), so the direction is taken once here instead of once for
+    // every station; the points are the ones ZS gives, to the last bit.
+    double length = 0.0, azimuth = 0.0;
+    if (!line.bGetDisAndAngle(&length, &azimuth, nullptr)) return;
+    XYH start;
+    line.bGetStartPt(start);
+    const double c = std::cos(azimuth), sn = std::sin(azimuth);
+    auto at = [&](double station, double& x, double& y) {
+        const double l = station - s0;
+        x = start.x + l * c;
+        y = start.y + l * sn;
+    };
+    const double end = s0 + length;
     const double count = std::trunc((end - s0) / step) + 1.0;
     if (!std::isfinite(count) || count < 1.0) return;
-    double length = 0.0, sx, sy, ex, ey;
-    if (!line.bGetDisAndAngle(&length, nullptr, nullptr)) return;
-    if (!line.ZS(s0, 0.0, &sx, &sy, nullptr) || !line.ZS(end, 0.0, &ex, &ey, nullptr)) return;
+    double sx, sy, ex, ey;
+    at(s0, sx, sy);
+    at(end, ex, ey);
     double px0, py0, px1, py1;
     range.LPtoDP(sx, sy, px0, py0);
     range.LPtoDP(ex, ey, px1, py1);
@@ -67,29 +110,48 @@ void StationMarks(const CLineArray& line, CDC* dc, const CRectRange& range, bool
         first = std::max(0.0, std::ceil(d0 / step - 1e-9));
         last = std::min(count - 1.0, std::floor(d1 / step + 1e-9));
     }
-    for (double i = first; i <= last; ++i) {
+    double stride = 1.0;
+    const double pixels = std::fabs(step) / range.dGetScale();  // station spacing along the line
+    if (std::isfinite(pixels) && pixels > 0.0 && pixels < kMarkSize) stride = std::ceil(kMarkSize / pixels);
+    first = std::ceil(first / stride) * stride;
+    for (double i = first; i <= last; i += stride) {
         const double station = s0 + i * step;
         if ((step > 0 && station > end + 1e-9) || (step < 0 && station < end - 1e-9)) break;
         double x, y;
-        if (!line.ZS(station, 0.0, &x, &y, nullptr) || !Finite(x, y) || !range.InRange(x, y)) continue;
+        at(station, x, y);
+        if (!Finite(x, y) || !range.InRange(x, y)) continue;
         CPoint p = range.LPtoDP(x, y);
         if (symbols) dc->Ellipse(p.x - 2, p.y - 2, p.x + 2, p.y + 2);
-        if (names) Label(dc, p.x + 3, p.y + 3, strStationText(station));
+        if (names) Label(dc, p.x + 3, p.y + 3, strStationText(station), rule);
     }
+}
+
+// The line with its name, station marks and labels (CLineArray::Draw).
+void DrawLine(const CLineArray& line, CDC* dc, const CRectRange& range, const LabelRule& rule) {
+    if (!line.bGetShowLine()) return;
+    XYH a, b;
+    if (!line.bGetStartPt(a)) return;
+    if (!rule.reserveOnly && line.bGetEndPt(b)) kvPlotSegment(dc, range, a.x, a.y, b.x, b.y);
+    if (line.bGetShowLineName() && Finite(a.x, a.y) && range.InRange(a.x, a.y)) {
+        CPoint p = range.LPtoDP(a.x, a.y);
+        Label(dc, p.x - 14, p.y + 20, line.m_strName, rule);
+    }
+    StationMarks(line, dc, range, !rule.reserveOnly && line.bGetShowPileSym() != 0, line.bGetShowPileName() != 0,
+                 rule);
 }
 
 }  // namespace
 
+void vDrawLineAmong(const CLineArray& line, CDC* dc, const CRectRange& range, CLabelSpace& labels) {
+    if (dc) DrawLine(line, dc, range, LabelRule{&labels, false});
+}
+
+void vReserveLineLabels(const CLineArray& line, CDC* dc, const CRectRange& range, CLabelSpace& labels) {
+    if (dc) DrawLine(line, dc, range, LabelRule{&labels, true});
+}
+
 void CLineArray::Draw(CDC* dc, CRectRange* range, RECT* /*rect*/, int /*flag*/) const {
-    if (!dc || !range || !bGetShowLine()) return;
-    XYH a, b;
-    if (!bGetStartPt(a)) return;
-    if (bGetEndPt(b)) kvPlotSegment(dc, *range, a.x, a.y, b.x, b.y);
-    if (bGetShowLineName() && Finite(a.x, a.y) && range->InRange(a.x, a.y)) {
-        CPoint p = range->LPtoDP(a.x, a.y);
-        Label(dc, p.x - 14, p.y + 20, m_strName);
-    }
-    StationMarks(*this, dc, *range, bGetShowPileSym() != 0, bGetShowPileName() != 0);
+    if (dc && range) DrawLine(*this, dc, *range, LabelRule{});
 }
 
 void CLineArray::Draw(CRectRange* range, CDC* dc, RECT* /*rect*/, int /*flag*/, int withSymbols) const {
@@ -97,7 +159,7 @@ void CLineArray::Draw(CRectRange* range, CDC* dc, RECT* /*rect*/, int /*flag*/, 
     XYH a, b;
     if (!bGetStartPt(a) || !bGetEndPt(b)) return;
     kvPlotSegment(dc, *range, a.x, a.y, b.x, b.y);
-    if (withSymbols) StationMarks(*this, dc, *range, true, false);
+    if (withSymbols) StationMarks(*this, dc, *range, true, false, LabelRule{});
 }
 
 void CLineArray::vDraw(CRectRange* range, CDC* dc, RECT* /*rect*/, CStakeLineOption* option) const {
@@ -131,11 +193,11 @@ void CLineArray::vDraw(CRectRange* range, CDC* dc, RECT* /*rect*/, CStakeLineOpt
     if (option && option->bGetDisName()) {
         if (Finite(a.x, a.y) && range->InRange(a.x, a.y)) {
             CPoint p = range->LPtoDP(a.x, a.y);
-            Label(dc, p.x - 6, p.y + 8, m_StartPt.m_strName);
+            Label(dc, p.x - 6, p.y + 8, m_StartPt.m_strName, LabelRule{});
         }
         if (pGetEndPt() && hasEnd && Finite(b.x, b.y) && range->InRange(b.x, b.y)) {
             CPoint p = range->LPtoDP(b.x, b.y);
-            Label(dc, p.x - 6, p.y + 8, pGetEndPt()->m_strName);
+            Label(dc, p.x - 6, p.y + 8, pGetEndPt()->m_strName, LabelRule{});
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/support.h"
+#include "geometry/label_space.h"
+#include "geometry/line_array_draw.h"
 #include "stakeout/stake_drawing.h"
 
 namespace {
@@ -117,13 +119,18 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
     m_rectRange.ModiRect(rc);
     if (m_pCurPt && Option().bDisCurPos() && !m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y))
         m_rectRange.SetCenter(m_pCurPt->x, m_pCurPt->y);
-    // The library as CLines::Draw shows it, the chosen line in red; lines
-    // wholly outside the view (labels included) are passed over, so a large
-    // library costs little more per fix than the lines in view.
+    // The library as CLines::Draw shows it, the chosen line in red over the
+    // others; lines wholly outside the view (labels included) are passed
+    // over, so a large library costs little more per fix than the lines in
+    // view. The chosen line's labels are always written; the other labels
+    // only where they have room, so a crowded view stays readable and
+    // writes a few dozen labels instead of thousands.
+    CLabelSpace labels(rc);
+    vReserveLineLabels(*chosen, dc, m_rectRange, labels);
     for (INT_PTR i = 0; i < m_pLines->GetSize(); ++i) {
         const CLineArray* line = m_pLines->GetAt(i);
         if (line == chosen || !bStakeLineMayShow(*line, m_rectRange, kLabelMargin)) continue;
-        line->Draw(dc, &m_rectRange, &rc, 20);
+        vDrawLineAmong(*line, dc, m_rectRange, labels);
     }
     {
         CPen red(PS_SOLID, 1, kStakeRed);

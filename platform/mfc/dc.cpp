@@ -1090,6 +1090,13 @@ BOOL CDC::bTextLayout(const CString& text, int& w, int& h, int& baseline) const 
 }
 
 CSize CDC::GetTextExtent(const CString& text) const {
+    // The size TextOut gives the text, from the same kept layouts: a map that
+    // measures its labels before writing them lays each text out once.
+    if (m_cr && m_font) {
+        const TextLayoutCache::Entry* laid = LayoutCache().pFind(
+            m_cr, m_font->m_lf, FamilyFor(m_font->m_lf.lfFaceName), dFontPixels(m_font->m_lf), text.ToUtf8());
+        return CSize(laid->w, laid->h);
+    }
     int w = 0, h = 0, base = 0;
     if (!bTextLayout(text, w, h, base)) {
         // Without a surface: an estimate from the font height.
@@ -1112,10 +1119,25 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
     const double reach = 1e5;
     if (x < m_clip.left - reach || x > m_clip.right + reach || y < m_clip.top - reach || y > m_clip.bottom + reach)
         return TRUE;
-    const TextLayoutCache::Entry* laid =
-        LayoutCache().pFind(m_cr, m_font->m_lf, FamilyFor(m_font->m_lf.lfFaceName), dFontPixels(m_font->m_lf),
-                            text.ToUtf8());
-    const int w = laid->w, h = laid->h, base = laid->baseline;
+    const double angle = -m_font->m_lf.lfEscapement / 10.0 * std::numbers::pi / 180.0;
+    const bool turned = angle != 0.0 && std::isfinite(angle);
+    // An upright text comes from the kept layouts. A turned one is laid out
+    // on the DC's own layout: turning a kept layout would turn the context
+    // that all kept layouts share, and each of them would be laid out anew
+    // at its next showing (a compass's turned letters did that on every
+    // redraw of a map).
+    PangoLayout* layout = nullptr;
+    int w = 0, h = 0, base = 0;
+    if (turned) {
+        if (!bTextLayout(text, w, h, base)) return FALSE;
+        layout = m_impl->layout;
+    } else {
+        const TextLayoutCache::Entry* laid =
+            LayoutCache().pFind(m_cr, m_font->m_lf, FamilyFor(m_font->m_lf.lfFaceName), dFontPixels(m_font->m_lf),
+                                text.ToUtf8());
+        w = laid->w, h = laid->h, base = laid->baseline;
+        layout = laid->layout;
+    }
     double ox = 0.0, oy = 0.0;  // the layout's top-left relative to the reference point
     UINT hAlign = m_textAlign & TA_CENTER;
     if (hAlign == TA_CENTER) ox = -w / 2.0;
@@ -1132,8 +1154,7 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
     cairo_rectangle(cr, m_clip.left, m_clip.top, m_clip.Width(), m_clip.Height());
     cairo_clip(cr);
     cairo_translate(cr, x, y);
-    double angle = -m_font->m_lf.lfEscapement / 10.0 * std::numbers::pi / 180.0;
-    if (angle != 0.0 && std::isfinite(angle)) cairo_rotate(cr, angle);
+    if (turned) cairo_rotate(cr, angle);
     if (m_bkMode == OPAQUE) {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         SetSourceColor(cr, m_bkColor);
@@ -1149,8 +1170,8 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
     }
     // An upright text keeps the layout as it was laid out; a turned one
     // lays it out again for the turned transformation.
-    if (angle != 0.0 && std::isfinite(angle)) pango_cairo_update_layout(cr, laid->layout);
-    pango_cairo_show_layout(cr, laid->layout);
+    if (turned) pango_cairo_update_layout(cr, layout);
+    pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     if (m_direct) cairo_surface_flush(cairo_get_target(cr));
     return TRUE;

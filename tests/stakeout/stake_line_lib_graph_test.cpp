@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "geometry/line_fixtures.h"
 #include "kvrtk/stakeout.h"
@@ -140,6 +141,43 @@ TEST(StakeLineLibGraph, EmptyLibraryDrawsOnlyTheBackground) {
     EXPECT_FALSE(graph.bProcessGPSPT({0, 0, 0}));
     for (int y = 0; y < 48; y += 3)
         for (int x = 0; x < 64; x += 3) ASSERT_EQ(graph.m_bmpMem.GetPixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+// Two lines whose names would be written over each other, and a far third
+// one that sets the extent; the surveyor stands by the second.
+std::vector<COLORREF> CrowdedPicture(bool firstNamed, bool chosenNamed) {
+    CLineArray a = linetest::TwoPoint(L"AAAA", {0, 0, 0}, {0, 100, 0});
+    CLineArray b = linetest::TwoPoint(L"BBBB", {0.5, 0.5, 0}, {-100, 0.5, 0});
+    CLineArray far = linetest::TwoPoint(L"FAR", {400, 400, 0}, {400, 500, 0});
+    a.vSetShowLineName(firstNamed ? TRUE : FALSE);
+    b.vSetShowLineName(chosenNamed ? TRUE : FALSE);
+    CLines lines;
+    for (CLineArray* line : {&a, &b, &far}) lines.bAddOneLine(line);
+    CStakeLineOption option;
+    CStakeLineLibGraph graph;
+    graph.Create(nullptr, CRect(0, 0, 320, 240));
+    graph.m_pLines = &lines;
+    graph.m_pOption = &option;
+    graph.bGetAllRange();
+    EXPECT_TRUE(graph.bProcessGPSPT({-50, 10, 0}));
+    EXPECT_EQ(graph.m_nLine, 1);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) px.push_back(graph.m_bmpMem.GetPixel(x, y));
+    return px;
+}
+
+TEST(StakeLineLibGraph, TheChosenLinesNameIsWrittenWhereAnotherWouldCrowdIt) {
+    // Alone, the first line's name shows.
+    EXPECT_NE(CrowdedPicture(true, false), CrowdedPicture(false, false));
+    // Beside the chosen line's name it gives way, though it comes first in
+    // the library: the picture is the one without it.
+    EXPECT_EQ(CrowdedPicture(true, true), CrowdedPicture(false, true));
+    EXPECT_NE(CrowdedPicture(false, true), CrowdedPicture(false, false));
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "comm/gpsfake.h"
 #include "comm/nmea_log.h"
 #include "common/temp_dir.h"
+#include "geometry/line_fixtures.h"
+#include "kvrtk/job.h"
+#include "kvrtk/sqlite.h"
 
 namespace {
 
@@ -25,11 +29,14 @@ struct Result {
     std::string err;
 };
 
-Result RunKv(const kvtest::TempDir& home, const std::string& args) {
+// With a time limit, a run that does not end within so many seconds is
+// stopped (status 124) instead of holding up the tests.
+Result RunKv(const kvtest::TempDir& home, const std::string& args, int limitSeconds = 0) {
     const std::string err = home.native(".stderr");
+    const std::string limit = limitSeconds > 0 ? "timeout " + std::to_string(limitSeconds) + " " : "";
     int status = 0;
-    std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' '" KVRTK_BIN "' " + args + " </dev/null 2>'" +
-                                             err + "'",
+    std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' " + limit + "'" KVRTK_BIN "' " + args +
+                                             " </dev/null 2>'" + err + "'",
                                          &status);
     return {status, out, kvtest::ReadFileBytes(err)};
 }
@@ -186,7 +193,9 @@ TEST_F(StakeCommand, LineTargets) {
         for (const auto& row : rows) {
             ASSERT_EQ(row.size(), 14u);
             EXPECT_NE(row[10], "-") << c.target;  // station and offset are given
-            if (c.line) EXPECT_EQ(row[13], c.line);
+            if (c.line) {
+                EXPECT_EQ(row[13], c.line);
+            }
         }
         EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.target;
     }
@@ -267,6 +276,8 @@ TEST_F(StakeCommand, UsageAndHelp) {
         "stake j.rpb --point A --nmea f --size 10x10",
         "stake j.rpb --point A --nmea f --size 320",
         "stake j.rpb --point A --nmea f --bogus",
+        "stake j.rpb --point A --nmea f --timeout 0",
+        "stake j.rpb --point A --nmea f --timeout x",
     };
     for (const char* args : bad) EXPECT_EQ(RunKv(m_dir, args).status, 2) << args;
 }
@@ -325,21 +336,168 @@ TEST_F(StakeCommand, BadLogsGiveDefinedResults) {
         {"nan fields", kvtest::NmeaLine("GPGGA,020000.00,nan,N,nan,E,4,18,0.7,nan,M,0.000,M,1.0,0001") + Gga(7201, latLon), 0},
         {"jumps", Gga(7200, latLon) + Gga(7201, far) + Gga(7202, latLon) + Gga(7203, far), 0},
         {"repeated", repeated, 0},
+        {"float only", kvtest::NmeaLine("GPGGA,020000.00," + latLon + ",5,18,0.7,47.438,M,0.000,M,1.0,0001"), 1},
     };
+    kvtest::WriteFileBytes(m_dir.native("q.txt"), "@Q1,1,819990,835700,50,820010,835750,51\r\n@Q1-1,820000,835725,50.5\r\n");
+    const std::string quake = "--quake-line '" + m_dir.native("q.txt") + "'";
     for (const Case& c : cases) {
         kvtest::WriteFileBytes(m_dir.native("bad.nmea"), c.log);
-        for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2"}) {
+        for (const char* target : {"--point SP5", "--line ROAD-A", "--nearest-line", "--ref-line PT1,PT2", quake.c_str()}) {
             // The point window keeps every fix in its trace: the repeated fix is its worst case.
             if (std::string(c.name) == "repeated" && std::string(target) != "--point SP5") continue;
-            Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'");
+            // A log that fails fails with --record as well, and stores nothing.
+            const std::string record = c.status ? " --record X1" : "";
+            Result r = RunKv(m_dir, "stake '" + job + "' " + target + " --nmea '" + m_dir.native("bad.nmea") + "'" + record);
             EXPECT_EQ(r.status, c.status) << c.name << " " << target << ": " << r.err;
             EXPECT_EQ(r.out.find("nan"), std::string::npos) << c.name << " " << target;
             EXPECT_EQ(r.out.find("inf"), std::string::npos) << c.name << " " << target;
-            if (c.status) EXPECT_FALSE(r.err.empty());
-            if (std::string(c.name) == "repeated") EXPECT_EQ(Rows(r.out).size(), 10000u);
+            if (c.status) {
+                EXPECT_FALSE(r.err.empty());
+            }
+            if (std::string(c.name) == "float only") {
+                EXPECT_NE(r.err.find("no RTK fixed position to record"), std::string::npos) << target << ": " << r.err;
+            }
+            if (std::string(c.name) == "repeated") {
+                EXPECT_EQ(Rows(r.out).size(), 10000u);
+            }
         }
     }
     EXPECT_EQ(JobBytes(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StakeCommand, LinesOfZeroLengthInTheJob) {
+    const std::string job = CopyJob();
+    {
+        // ZERO stands where the demo walk starts, 30 m from SP5: the nearest
+        // line at the first fix.
+        CRTKDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(job)));
+        CLineArray zero = linetest::TwoPoint(L"ZERO", {819976, 835706, 47}, {819976, 835706, 47});
+        ASSERT_TRUE(doc.m_pLines->bAddOneLine(&zero));
+        ASSERT_TRUE(doc.vSaveDocument());
+        CJobDatabase::DataBase_Close();
+    }
+    const auto before = JobBytes();
+    Result r = RunKv(m_dir, "stake '" + job + "' --line ZERO --nmea '" + kDemoLog + "' --record X1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line \"ZERO\" has zero length"), std::string::npos) << r.err;
+    // Chosen as the nearest line it guides to its one point, without a NaN.
+    r = RunKv(m_dir, "stake '" + job + "' --nearest-line --nmea '" + kDemoLog + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 66u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 14u);
+        EXPECT_EQ(row[13], "ZERO");
+        EXPECT_NEAR(std::stod(row[2]) + std::stod(row[7]), 819976, 0.0011);
+        EXPECT_NEAR(std::stod(row[3]) + std::stod(row[8]), 835706, 0.0011);
+    }
+    EXPECT_EQ(r.out.find("nan"), std::string::npos);
+    EXPECT_EQ(r.out.find("inf"), std::string::npos);
+    EXPECT_EQ(JobBytes(), before);
+}
+
+// The demo walk to SP5 behind `seconds` of standing at its first position,
+// and a few seconds of standing at its last: gpsfake starts feeding with its
+// first client, and the command connects a moment after that client, so the
+// wait is spent on the lead-in; gpsd reports an epoch when the next one
+// begins, so the walk's last epoch needs one after it.
+std::string WalkWithLeadIn(int seconds) {
+    std::istringstream demo(kvtest::ReadFileBytes(kDemoLog));
+    std::vector<std::string> lines;  // sentences without "$" and checksum
+    std::string log, line;
+    while (std::getline(demo, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line.substr(1, line.find('*') - 1));
+        log += line + "\r\n";  // gpsd takes sentences ended by CR LF only
+    }
+    // One epoch (its three sentences) at another time of day.
+    auto epoch = [](const std::vector<std::string>& bodies, const std::string& from, int t) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
+        std::string text;
+        for (std::string body : bodies) text += kvtest::NmeaLine(body.replace(body.find(from), from.size(), time));
+        return text;
+    };
+    const std::vector<std::string> first(lines.begin(), lines.begin() + 3), last(lines.end() - 3, lines.end());
+    const std::string lastTime = last.front().substr(6, 9);  // after "GPGGA,"
+    std::string leadIn, trail;
+    for (int i = seconds; i > 0; --i) leadIn += epoch(first, "020000.00", 7200 - i);
+    for (int i = 1; i <= 3; ++i) trail += epoch(last, lastTime, 7200 + 65 + i);
+    return leadIn + log + trail;
+}
+
+TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
+    if (!kvtest::HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
+    const std::string job = CopyJob();
+    kvtest::WriteFileBytes(m_dir.native("walk.nmea"), WalkWithLeadIn(600));
+    const int port = kvtest::FreePort();
+    kvtest::GpsFake fake(m_dir.native("walk.nmea"), port, m_dir.native("gpsfake.out"));
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!up) ::usleep(100000);
+    }
+    ASSERT_TRUE(up) << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
+    // The run ends 10 s after the last fix of the log; `timeout` turns a
+    // hang into a failure.
+    Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --gpsd 127.0.0.1:" + std::to_string(port) +
+                               " --record SP5-G --timeout 10", 120);
+    ASSERT_EQ(r.status, 0) << r.err << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
+    EXPECT_EQ(r.out.rfind("# stake point SP5\n# time quality x y h distance", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("nan"), std::string::npos);
+    const auto rows = Rows(r.out);
+    ASSERT_GT(rows.size(), 66u) << r.out;  // the walk and some of the lead-in
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 14u) << r.out;
+        EXPECT_EQ(row[1], "fixed");
+        // North and east to go point to SP5 (820000, 835724) from the position.
+        EXPECT_NEAR(std::stod(row[7]), 820000 - std::stod(row[2]), 0.0011);
+        EXPECT_NEAR(std::stod(row[8]), 835724 - std::stod(row[3]), 0.0011);
+    }
+    EXPECT_NEAR(std::stod(rows.front()[5]), 30.0, 0.01);  // standing 30 m away
+    EXPECT_EQ(rows.front()[12], "map");
+
+    // The walk's rows are those of the same log read from the file: gpsd
+    // hands on the positions to the millimetre.
+    Result file = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "'");
+    ASSERT_EQ(file.status, 0) << file.err;
+    const auto fileRows = Rows(file.out);
+    ASSERT_EQ(fileRows.size(), 66u);
+    ASSERT_EQ(fileRows.back()[0], "02:01:05.00");
+    std::map<std::string, std::vector<std::string>> byTime;
+    for (const auto& row : rows) byTime[row[0]] = row;
+    for (const auto& f : fileRows) {
+        ASSERT_TRUE(byTime.count(f[0])) << f[0] << "\n" << r.out;
+        const auto& g = byTime[f[0]];
+        for (size_t col : {2u, 3u, 4u, 5u}) EXPECT_NEAR(std::stod(g[col]), std::stod(f[col]), 0.002) << f[0] << " " << col;
+        EXPECT_EQ(g[12], f[12]) << f[0];
+    }
+    EXPECT_LT(std::stod(rows.back()[5]), 0.01);
+    EXPECT_EQ(rows.back()[12], "close");
+
+    // The last fixed position is stored as a staked point with its stake error.
+    const std::string row = kvtest::RunCommand(
+        "sqlite3 -separator ' ' '" + m_dir.native("job.db") +
+        "' \"select Db_GpsPt_nPointType, Db_GpsPt_pStakeErrorX, Db_GpsPt_pStakeErrorY from "
+        "Table_GpsPtArray_Point_Array where Db_GpsPt_strName = 'SP5-G'\"");
+    std::istringstream in(row);
+    int type = 0;
+    double ex = 0, ey = 0;
+    ASSERT_TRUE(in >> type >> ex >> ey) << row;
+    EXPECT_EQ(type, 0x80 | 1);
+    EXPECT_NEAR(ex, std::stod(rows.back()[7]), 0.0006);
+    EXPECT_NEAR(ey, std::stod(rows.back()[8]), 0.0006);
 }
 
 }  // namespace

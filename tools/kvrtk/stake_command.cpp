@@ -3,6 +3,7 @@
 // fix, the window's picture can be written per fix, and the last RTK fixed
 // position can be stored in the job as a staked point with its stake error.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,7 @@ std::string timeText(const KvGpsFix& fix) {
 struct Options {
     std::string job, nmea, gpsd, frames, record;
     bool useGpsd = false;
+    double timeout = 0;  // seconds without a fix that end the run; 0: wait for the source to end
     StakeTargetChoice target;
 };
 
@@ -113,6 +115,8 @@ bool parseArgs(const Args& args, Options& o) {
             if (!value(o.frames)) return false;
         } else if (a == "--size") {
             if (!value(v) || !parseSize(v, o.target.width, o.target.height)) return false;
+        } else if (a == "--timeout") {
+            if (!value(v) || !parseNumber(v, o.timeout) || o.timeout <= 0) return false;
         } else if (a == "--record") {
             if (!value(o.record) || o.record.empty()) return false;
         } else if (a.rfind("--", 0) == 0 || !o.job.empty()) {
@@ -180,8 +184,26 @@ int RunStake(const Args& args) {
     KvGpsFix recordFix;
     StakeGuidance recordGuidance;
     XYH recordPos;
-    for (FixRead r; (r = reader.Next(fix, -1)) != FixRead::kEnd;) {
-        if (r == FixRead::kError) return Fail(source + ": " + reader.strError());
+    using Clock = std::chrono::steady_clock;
+    auto lastFix = Clock::now();
+    for (FixRead r; (r = reader.Next(fix, o.timeout > 0 ? 200 : -1)) != FixRead::kEnd;) {
+        if (r == FixRead::kTimeout) {
+            if (std::chrono::duration<double>(Clock::now() - lastFix).count() >= o.timeout) break;
+            continue;
+        }
+        if (r == FixRead::kFix) lastFix = Clock::now();
+        if (r == FixRead::kError) {
+            // A gpsd stream has no end of its own: the daemon going away ends
+            // it, and the fixes that came before stand as at the end of a log
+            // (the last fixed one can still be recorded).
+            if (o.useGpsd && fixes > 0) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "kvrtk: %s: %s; the stakeout ends with the fixes so far\n", source.c_str(),
+                             reader.strError().c_str());
+                break;
+            }
+            return Fail(source + ": " + reader.strError());
+        }
         if (r != FixRead::kFix) continue;
         ++fixes;
         StakeGuidance g;
@@ -230,11 +252,12 @@ int RunStake(const Args& args) {
 
 const CommandRegistration reg({"stake",
                                "kvrtk stake JOB.rpb TARGET (--nmea FILE | --gpsd [HOST[:PORT]]) [--frames DIR] "
-                               "[--size WxH] [--record NAME]",
+                               "[--size WxH] [--record NAME] [--timeout S]",
                                "Replays a stakeout: every fix of the receiver goes to the guidance window of the\n"
                                "target, and one line of guidance is printed for it. Fixes come from NMEA 0183\n"
                                "(--nmea: a log file, a pipe or a serial device) or from a running gpsd\n"
-                               "(--gpsd, default 127.0.0.1:2947); the run ends with the source.\n"
+                               "(--gpsd, default 127.0.0.1:2947); the run ends with the source (for gpsd, when\n"
+                               "gpsd closes the connection after its fixes).\n"
                                "\n"
                                "TARGET is one of\n"
                                "  --point NAME                      a stake point (else a surveyed point)\n"
@@ -264,6 +287,8 @@ const CommandRegistration reg({"stake",
                                "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
                                "                with its stake error (design minus staked) and saves the job;\n"
                                "                a name already in the job is refused\n"
+                               "--timeout S     ends the run after S seconds without a fix (a live receiver or\n"
+                               "                gpsd); without it the run waits for the source to end\n"
                                "Exit status 1 when the target does not exist or cannot be staked, or the log\n"
                                "holds no fix; the job changes only with --record.",
                                RunStake, 160});

@@ -5,7 +5,10 @@
 // the ends). There is no close-range view.
 //
 // Finding the nearest line looks at every line once, on the first fix only;
-// later fixes cost the same whatever the size of the library.
+// later fixes cost the same whatever the size of the library. On a crowded
+// map the other lines' names and stations are written only where they do not
+// overlap a label already written (the chosen line's labels always are), and
+// stations closer than a mark's size are thinned.
 //
 //   CStakeLineLibGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pLines = doc.m_pLines;  g.m_pOption = &doc.m_StakeLineOption;
