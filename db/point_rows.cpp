@@ -5,7 +5,7 @@
 
 #include "db/db_text.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace kvdb {
 

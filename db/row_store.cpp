@@ -1,6 +1,6 @@
 // The job database as the row store of the data model.
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

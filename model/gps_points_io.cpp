@@ -3,10 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "model/text_form.h"
 
 namespace {
@@ -18,16 +16,6 @@ void WriteTopLine(CStdioFileCe& file, const CString& text) {
     line += L'\n';  // the library's own lines end in a single LF
     file.WriteString(line);
 }
-
-// Clears the own-transaction flag for a bulk read and sets it again however
-// the read ends.
-class BulkTransactionFlag {
-public:
-    BulkTransactionFlag() { CJobDatabase::m_bTransaction = 0; }
-    ~BulkTransactionFlag() { CJobDatabase::m_bTransaction = 1; }
-    BulkTransactionFlag(const BulkTransactionFlag&) = delete;
-    BulkTransactionFlag& operator=(const BulkTransactionFlag&) = delete;
-};
 
 }  // namespace
 
@@ -138,8 +126,8 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
 
     // All groups are stored in one transaction; a failure anywhere takes back
     // both the database rows and the library's memory.
-    BulkTransactionFlag flag;
-    if (g_JobDb.begin() != 0) return FALSE;
+    CJobTransaction txn(CJobTransaction::eBulk);
+    if (!txn.bBegun()) return FALSE;
     std::vector<Undo> log;
     m_pUndo = &log;
     bool ok = true;
@@ -155,26 +143,25 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
             // the transaction back, and going on would store the rest of the
             // file outside any transaction.
             for (INT_PTR p = 0; p < group.GetSize() && ok; ++p) {
-                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || sqlite3_get_autocommit(g_JobDb.handle()))
-                    ok = false;
+                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || !txn.bStillOpen()) ok = false;
             }
             if (!ok) break;
             CString separator;
             file.ReadString(separator);
         }
-        if (ok && g_JobDb.commit() != 0) ok = false;
+        if (ok) txn.Commit();
     } catch (CppSQLite3Exception&) {
         ok = false;
     } catch (...) {
         // Anything else (memory) still takes the read back before it goes on.
         m_pUndo = nullptr;
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         throw;
     }
     m_pUndo = nullptr;
     if (!ok) {
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         return FALSE;
     }

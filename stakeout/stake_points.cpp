@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 IMPLEMENT_SERIAL(CStakePoints, CObject, VERSIONABLE_SCHEMA | 1)
 

@@ -9,7 +9,7 @@
 
 #include "common/temp_dir.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/stakeout/stake_points.h"
 
 namespace {
