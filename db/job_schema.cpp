@@ -233,6 +233,8 @@ bool CJobDatabase::DataBase_Open(const CString& jobPath) {
     return true;
 }
 
+bool CJobDatabase::DataBase_Has_Tables() { return g_JobDb.hasTable(kTable_Db_Version); }
+
 bool CJobDatabase::DataBase_Close() {
     g_JobDb.close();
     return true;

@@ -20,6 +20,8 @@ class CGPSPointArray;
 class CPointArray;
 class CRefPt;
 class CMyObArray;
+class CDatum;
+class CDatumNew;
 
 // Table names of the job database.
 extern const char* const kTable_GpsPtArray_Base;
@@ -81,6 +83,22 @@ public:
     // Creates the indexes of the per-point statements where they are missing
     // (nothing when the tables are not there yet).
     static void vCreateIndexes();
+
+    // Whether the open database has the job's tables (its version table).
+    static bool DataBase_Has_Tables();
+
+    // The coordinate-system rows, inside the caller's transaction if there is
+    // one. The classic-form system replaces the row of Table_Datum_Cur; a
+    // new-form system is added to Table_Datum_New (cleared first by
+    // DataBase_Clear_NewDatum), with the parameters of its projection type.
+    // Reading fills the system from the first row and gives false, leaving it
+    // as it was, when the table has none. Failures throw CppSQLite3Exception.
+    static void DataBase_Write_CurDatum(CDatum& system);
+    static void DataBase_Clear_NewDatum();
+    static void DataBase_Insert_NewDatum(CDatumNew& system);
+    static bool DataBase_Read_CurDatum(CDatum& system);
+    static bool DataBase_Read_NewDatum(CDatumNew& system);
+    static int DataBase_Count_NewDatum();
 
     bool DataBase_Import_Version();
     static bool DataBase_Record_Version();
