@@ -1,8 +1,9 @@
-// CGPSPoints: archive and text forms, and the single-row database operations
-// of the library (the database layer does the SQL).
+// CGPSPoints: archive and text forms, and the library's rows in the job
+// database (through the installed row store).
 #include <memory>
 #include <vector>
 
+#include "kvrtk/model/point_row_store.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/job_database.h"
 #include "model/text_form.h"
@@ -170,24 +171,49 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
 
 // ---- single rows of the job database ---------------------------------------
 
+// Every row goes through the installed row store; with none, nothing is
+// written and nothing is found.
+
 bool CGPSPoints::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
+    IPointRowStore* store = kvGetPointRowStore();
+    if (!store || !point) return false;
     // Each record of the group has its row: the group's size is its row count.
     const CGPSPointArray* group = groupIndex >= 0 && groupIndex < GetGroupCount() ? GetGroup(groupIndex) : nullptr;
-    if (!group) return CPointTables::Db_RemoveOnePoint(groupIndex, point);
-    return CPointTables::Db_RemoveOnePoint(groupIndex, point, static_cast<int>(group->GetSize()));
+    return store->bRemovePoint(groupIndex, *point, group ? static_cast<int>(group->GetSize()) : -1);
 }
-bool CGPSPoints::Db_bExistPoint(const CString& name) { return CPointTables::Db_bExistPoint(name); }
-int CGPSPoints::Db_GetBaseCount() { return CPointTables::Db_GetBaseCount(); }
+bool CGPSPoints::Db_bExistPoint(const CString& name) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bPointNameExists(name);
+}
+int CGPSPoints::Db_GetBaseCount() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nGroupCount() : 0;
+}
 bool CGPSPoints::Db_AddOneBasePt(int index, CGPSPointArray* group) {
-    return CPointTables::Db_AddOneBasePt(index, group);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && group && store->bAddGroup(index, *group);
 }
-int CGPSPoints::Db_GetRecycleIndex() { return CPointTables::Db_GetRecycleIndex(); }
-int CGPSPoints::Db_GetRecyclePt_Count() { return CPointTables::Db_GetRecyclePt_Count(); }
+int CGPSPoints::Db_GetRecycleIndex() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nNewestRecycleIndex() : 0;
+}
+int CGPSPoints::Db_GetRecyclePt_Count() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nRecycledCount() : 0;
+}
 int CGPSPoints::Db_GetPtsRecycle_BaseNum(int recycleIndex) {
-    return CPointTables::Db_GetPtsRecycle_BaseNum(recycleIndex);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nRecycledBaseNumber(recycleIndex) : 0;
 }
-bool CGPSPoints::Db_RecyclePt_Delete(int recycleIndex) { return CPointTables::Db_RecyclePt_Delete(recycleIndex); }
+bool CGPSPoints::Db_RecyclePt_Delete(int recycleIndex) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bDeleteRecycled(recycleIndex);
+}
 bool CGPSPoints::Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPointArray* point) {
-    return CPointTables::Db_RecyclePt_To_GpsAry(recycleIndex, baseNumber, point);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && point && store->bRestoreRecycled(recycleIndex, baseNumber, *point);
 }
-bool CGPSPoints::Db_RecyclePt_Clear() { return CPointTables::Db_RecyclePt_Clear(); }
+bool CGPSPoints::Db_RecyclePt_Clear() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bClearRecycled();
+}
