@@ -34,6 +34,10 @@ extern const char* const kTable_Datum_Cur;
 // The schema version that this library writes.
 extern const char* const kDbCurrentVersion;
 
+// Raw SQL text from the caller is taken only where a comment below says
+// "RAW SQL" (and by the generic calls of kvrtk/sqlite.h); every other call
+// builds its statements itself and binds every value.
+//
 // The whole-database operations of the job document. The document derives
 // from this class (or forwards to it); the hooks below are how the database
 // reaches the document's libraries. Operations that catch database failures
@@ -107,9 +111,10 @@ public:
     // (CPointArray members) into the emptied database.
     bool DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stakes);
 
-    // Sets one column of the rows that `condition` (the caller's own SQL text,
-    // e.g. "where Db_GpsPt_AutoIndex = 5") selects. The value is bound; the
-    // field must be a column of the chosen table.
+    // Sets one column of the rows that `condition` selects. RAW SQL: the
+    // condition is the caller's own SQL text (e.g. "where Db_GpsPt_AutoIndex
+    // = 5") and runs as written, so it must never carry text from outside.
+    // The value is bound; the field must be a column of the chosen table.
     static bool DataBase_Update_Field_Value(int table, const char* field, const char* value, const char* condition);
     // Copies source to dest with every single quote doubled; dest must hold
     // twice the source length plus one.
@@ -248,6 +253,9 @@ public:
     static bool DB_StPt_ReplacePt(CPointArray* newPoint, CPointArray* oldPoint, int stakeCount);
     static bool Db_RemoveOneStakePt(CPointArray* point);
     static bool Db_RemoveOneStakePt_Name(const CString& name);
+    // RAW SQL: runs the caller's own statement text as written (a script of
+    // several statements runs whole); never text from outside. Failures throw
+    // CppSQLite3Exception.
     static int RunexecDML(const char* sql);
 
     // Adding a keyed-in point without the libraries in memory: the rows are

@@ -54,7 +54,8 @@ public:
     virtual bool bAddStakePoint(CPointArray& point, int stakeCount);
     virtual bool bReplaceStakePoint(CPointArray& newPoint, CPointArray& oldPoint, int stakeCount);
     virtual bool bRemoveStakePoint(const CString& name);
-    // Runs the caller's own raw SQL text against the store (-1: refused).
+    // RAW SQL: runs the caller's own statement text as written, never text
+    // from outside (-1: refused by a store that runs no SQL).
     virtual int nRunStatement(const char* sql);
 };
 
