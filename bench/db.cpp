@@ -17,7 +17,7 @@
 #include "kvrtk/platform/base/myobarray.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

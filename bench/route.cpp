@@ -19,7 +19,7 @@
 #include "kvrtk/platform/base/myobarray.h"
 #include "kvrtk/model.h"
 #include "kvrtk/route.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/platform/win/win.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

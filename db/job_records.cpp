@@ -13,7 +13,7 @@
 #include "db/db_text.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 
@@ -305,9 +305,8 @@ bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stak
     if (groups == nullptr || stakes == nullptr) return false;
     // The old rows are deleted in the same transaction as the new ones are
     // written: a failure or a kill in between leaves the database as it was.
-    m_bTransaction = 0;
-    g_JobDb.begin();
     try {
+        CJobTransaction txn(CJobTransaction::eBulk);
         vDeleteAllRows();
         DataBase_Record_Version();
         for (INT_PTR i = 0; i < groups->GetSize(); ++i) {
@@ -319,14 +318,11 @@ bool CJobDatabase::DataBase_Record_FromFile(CMyObArray* groups, CMyObArray* stak
             DataBase_Record_StakePointsArray(point, static_cast<int>(i), kTable_StakePoints);
         }
         if (!bDbRecordDatums()) throw CppSQLite3Exception(CPPSQLITE_ERROR, "coordinate systems not recorded");
-        const int rc = g_JobDb.commit();
-        if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
-        m_bTransaction = 1;
+        txn.Commit();
         return true;
     } catch (CppSQLite3Exception& e) {
+        // The transaction has been rolled back and the flag set back.
         kvdb::vLogFailure(L"DataBase_Record_FromFile : %s", e.TerrorMessage());
-        g_JobDb.rollback();
-        m_bTransaction = 1;
         return false;
     }
 }

@@ -1,5 +1,51 @@
 // The job database file, its tables, its schema version and the
 // whole-database operations of the job document.
+//
+// The job database lies beside the job's archive (same folder, same base
+// name, ".db") and holds what changes while the crew measures, so that a
+// point is kept the moment it is taken:
+//   Table_GpsPtArray_Base         one row per point group (reference station
+//                                 set-up): base number (index + 1), point
+//                                 count, station, grid, shift, antenna;
+//   Table_GpsPtArray_Point_Array  the measured points, each row naming its
+//                                 group by base number; row numbers
+//                                 (AutoIndex) identify a point's row;
+//   Table_StakePoints             the design points to stake out;
+//   Table_Point_Recycle           deleted points, with their group's number;
+//   Table_Datum_Cur               the current system in the classic form;
+//   Table_Datum_New               the current new-form system (one row);
+//   Table_Db_Version              one row: the schema version as text.
+// The three point tables share the 36 columns of schema_columns.h under
+// their own prefixes. The archive (.rpb) of version 3012 and later holds
+// everything else; older archives carry the points themselves, and opening
+// one writes them into a fresh database.
+//
+// Column history. 1.0 and 1.01: the tables as first made. 1.02: ellipsoid
+// name, south azimuth and north/east axis settings of both coordinate-system
+// tables. 1.03: the averaging count (nCount) of the point tables. 1.04:
+// position type and difference (nPos_type, fDiff) of the point tables.
+// 1.05: the fourth antenna offset (AntTypeH3) of the base and point tables.
+// 1.06 (written now): the projection subtype (nType) of the new-form system.
+// Opening an older database adds the missing columns (kUpgrades) and writes
+// the current version; a current one is opened without a single write, so a
+// job on read-only media still opens.
+//
+// Values reach SQLite as bound parameters, never as text spliced into a
+// statement; each value is bound as the text its quoted literal would carry
+// (db_text.h), so the column affinities store what the job's text form
+// stores. Table and column names are the fixed ones above.
+//
+// Transactions (CJobTransaction). CJobDatabase::m_bTransaction is 1 normally.
+// A single-row edit that runs more than one statement, or that must read the
+// new row number, runs in a transaction of its own while the flag is 1, and
+// plainly while it is 0: then a bulk operation (the record of a whole job,
+// the read of a point file or of the library's text form, moving a recycled
+// point back) holds one transaction around all its rows, with the flag at 0
+// until it ends, however it ends. A single-row edit that fails rolls back
+// whatever transaction is open, the bulk one included; the bulk operation
+// notices, stops and takes its changes in memory back. Creating, dropping
+// and clearing the tables each run in one transaction; the first failure
+// undoes the rest. SQLite's rollback journal and full sync stay as they are.
 #include <algorithm>
 #include <strings.h>
 
@@ -10,7 +56,9 @@
 
 #include "db/db_text.h"
 #include "db/schema_columns.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
+
+CppSQLite3Connection g_JobDb;
 
 const char* const kTable_GpsPtArray_Base = "Table_GpsPtArray_Base";
 const char* const kTable_GpsPtArray_Point_Array = "Table_GpsPtArray_Point_Array";
@@ -98,20 +146,27 @@ const char* TableOfSelector(int table) {
     }
 }
 
-// Runs `body` in one transaction; a database failure is logged under `name`,
-// rolled back and reported as false.
+// Runs `body` in one transaction; a database failure (a failed commit
+// included) is logged with `logFormat`, rolled back and reported as false.
 template <class Body>
 bool bInTransaction(const wchar_t* logFormat, Body body) {
     try {
-        g_JobDb.begin();
+        CJobTransaction txn(CJobTransaction::eOwn);
         body();
-        g_JobDb.commit();
+        txn.Commit();
         return true;
     } catch (CppSQLite3Exception& e) {
         kvdb::vLogFailure(logFormat, e.TerrorMessage());
         g_JobDb.rollback();
         return false;
     }
+}
+
+// The version row of a fresh or upgraded database, the value bound.
+void vInsertVersionRow() {
+    CppSQLite3PreparedStmt stmt = g_JobDb.prepareStatement("insert into Table_Db_Version values (?)");
+    stmt.bindText(1, kDbCurrentVersion);
+    stmt.executeUpdate();
 }
 
 }  // namespace
@@ -178,6 +233,8 @@ bool CJobDatabase::DataBase_Open(const CString& jobPath) {
     return true;
 }
 
+bool CJobDatabase::DataBase_Has_Tables() { return g_JobDb.hasTable(kTable_Db_Version); }
+
 bool CJobDatabase::DataBase_Close() {
     g_JobDb.close();
     return true;
@@ -200,7 +257,7 @@ void CJobDatabase::DataBase_Creat_StakePoints_Table() {
 
 void CJobDatabase::DataBase_Creat_Version() {
     g_JobDb.executeUpdate("create table Table_Db_Version (Db_Vsr_Num char(20))");
-    g_JobDb.executeUpdate("insert into Table_Db_Version values ('1.06')");
+    vInsertVersionRow();
 }
 
 void CJobDatabase::DataBase_Creat_Point_Recycle() {
@@ -255,7 +312,7 @@ bool CJobDatabase::DataBase_Import_Version() {
 
 bool CJobDatabase::DataBase_Record_Version() {
     g_JobDb.executeUpdate("delete from  Table_Db_Version");
-    g_JobDb.executeUpdate("insert into Table_Db_Version values ('1.06')");
+    vInsertVersionRow();
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "db/db_text.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace kvdb {
 
@@ -27,7 +27,7 @@ void vSetInt(std::string& out, long long value) {
 void vSetText(std::string& out, const CString& text) { vAssignText(out, text); }
 
 // Index into PointValues of a point-row column.
-constexpr int V(int column) { return column - 2; }
+constexpr size_t V(int column) { return static_cast<size_t>(column - 2); }
 
 void vAntennaValues(const CAntType& ant, PointValues& v) {
     vSetText(v[V(kAntType)], ant.strType);
@@ -186,16 +186,17 @@ PointColumnIndex FindPointColumns(const CppSQLite3ResultSet& rs, PointTable tabl
         // Columns that a database of this version does not have yet stay unread.
         const bool present = (i != kCount || version > 1.02) && ((i != kPosType && i != kDiff) || version > 1.03) &&
                              (i != kAntH3 || version >= 1.05) && i != kBaseNum;
-        index.at[i] = present ? rs.fieldIndex(names[i].c_str()) : -1;
+        const size_t at = static_cast<size_t>(i);
+        index.at[at] = present ? rs.fieldIndex(names[at].c_str()) : -1;
     }
     return index;
 }
 
 void vReadPointRow(const CppSQLite3ResultSet& rs, const PointColumnIndex& index, CPointArray& point, double) {
     const auto& at = index.at;
-    auto num = [&](int column) { return rs.floatField(at[column], 0.0); };
-    auto integer = [&](int column) { return rs.intField(at[column], 0); };
-    auto text = [&](int column) { return strFromDb(rs.stringField(at[column], "")); };
+    auto num = [&](int column) { return rs.floatField(at[static_cast<size_t>(column)], 0.0); };
+    auto integer = [&](int column) { return rs.intField(at[static_cast<size_t>(column)], 0); };
+    auto text = [&](int column) { return strFromDb(rs.stringField(at[static_cast<size_t>(column)], "")); };
 
     point.vSetDbIndex(integer(kAutoIndex));
     point.m_strName = text(kName);

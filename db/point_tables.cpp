@@ -5,28 +5,11 @@
 #include "db/db_text.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 
 using kvdb::PointTable;
-
-// A transaction of the edit's own while no bulk operation holds one.
-class OwnTransaction {
-public:
-    OwnTransaction() : m_bOwn(CJobDatabase::m_bTransaction == 1) {
-        if (m_bOwn) g_JobDb.begin();
-    }
-    // A commit that fails is a failed edit: the caller rolls back.
-    void vCommit() {
-        if (!m_bOwn) return;
-        const int rc = g_JobDb.commit();
-        if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
-    }
-
-private:
-    bool m_bOwn;
-};
 
 // Logs a failed edit under the operation's name and rolls back, whether or
 // not the edit began the transaction.
@@ -88,9 +71,9 @@ std::string strNum(int index) { return kvdb::strInt(index); }
 bool CPointTables::DB_Gps_AddOnePt(int index, CPointArray* point) {
     if (index < 0 || point == nullptr) return false;
     try {
-        OwnTransaction txn;
+        CJobTransaction txn(CJobTransaction::eOwn);
         const int row = nInsert(PointTable::Points, strNum(index + 1), *point);
-        txn.vCommit();
+        txn.Commit();
         point->vSetDbIndex(row);
         return true;
     } catch (CppSQLite3Exception& e) {
@@ -101,7 +84,7 @@ bool CPointTables::DB_Gps_AddOnePt(int index, CPointArray* point) {
 bool CPointTables::DB_Gps_ReplacePt(int index, CPointArray* newPoint, CPointArray* oldPoint) {
     if (index < 0 || newPoint == nullptr || oldPoint == nullptr) return false;
     try {
-        OwnTransaction txn;
+        CJobTransaction txn(CJobTransaction::eOwn);
         if (newPoint->nGetDbIndex() != 0) {
             // The row number is compared as the quoted text "n ".
             nRun("delete from Table_GpsPtArray_Point_Array where Db_GpsPt_AutoIndex = ?",
@@ -111,7 +94,7 @@ bool CPointTables::DB_Gps_ReplacePt(int index, CPointArray* newPoint, CPointArra
                  {kvdb::strText(oldPoint->m_strName), strNum(index + 1)});
         }
         const int row = nInsert(PointTable::Points, strNum(index + 1), *newPoint);
-        txn.vCommit();
+        txn.Commit();
         newPoint->vSetDbIndex(row);
         return true;
     } catch (CppSQLite3Exception& e) {
@@ -158,7 +141,7 @@ bool CPointTables::Db_RemoveOnePoint(int groupIndex, CPointArray* point, int row
         if (n <= 0 ||
             nScalar("select exists (select 1 from Table_GpsPtArray_Point_Array where Db_GpsPt_BaseNum = ?)", {base}) == 0)
             return false;
-        OwnTransaction txn;
+        CJobTransaction txn(CJobTransaction::eOwn);
         // The record's own row goes. Deleting by name would also take the other
         // records of that name in the group (stored with the always flag), which
         // stay in memory and would be lost when the job is opened again; the name
@@ -172,7 +155,7 @@ bool CPointTables::Db_RemoveOnePoint(int groupIndex, CPointArray* point, int row
         }
         nRun("update Table_GpsPtArray_Base set Db_Base_ptSize = ? where Db_Base_BaseNum = ?", {strNum(n - 1), base});
         nInsert(PointTable::Recycle, base, *point);
-        txn.vCommit();
+        txn.Commit();
         return true;
     } catch (CppSQLite3Exception& e) {
         return bFail(L"Db_RemoveOnePoint : %s", e);
@@ -201,20 +184,16 @@ bool CPointTables::Db_RecyclePt_Delete(int recycleIndex) {
 
 bool CPointTables::Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPointArray* point) {
     if (point == nullptr || baseNumber < 1) return false;
-    CJobDatabase::m_bTransaction = 0;
-    g_JobDb.begin();
     try {
+        CJobTransaction txn(CJobTransaction::eBulk);
         nRun("delete from Table_Point_Recycle where Db_PtsRecycle_AutoIndex = ?", {strNum(recycleIndex)});
         // The point row goes into the group of that base number; a failure of
         // either statement undoes both and is reported as this operation's.
         const int row = nInsert(PointTable::Points, strNum(baseNumber), *point);
-        const int rc = g_JobDb.commit();
-        if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
+        txn.Commit();
         point->vSetDbIndex(row);
-        CJobDatabase::m_bTransaction = 1;
         return true;
     } catch (CppSQLite3Exception& e) {
-        CJobDatabase::m_bTransaction = 1;
         return bFail(L"Db_RecyclePt_To_GpsAry : %s", e);
     }
 }
@@ -264,14 +243,14 @@ bool CPointTables::DB_StPt_AddOnePt(CPointArray* point, int stakeCount) {
 bool CPointTables::DB_StPt_ReplacePt(CPointArray* newPoint, CPointArray* oldPoint, int stakeCount) {
     if (newPoint == nullptr || oldPoint == nullptr) return false;
     try {
-        OwnTransaction txn;
+        CJobTransaction txn(CJobTransaction::eOwn);
         if (newPoint->nGetDbIndex() != 0) {
             nRun("delete from Table_StakePoints where Db_Stk_AutoIndex = ?", {strNum(oldPoint->nGetDbIndex()) + " "});
         } else {
             nRun("delete from Table_StakePoints where Db_Stk_strName = ?", {kvdb::strText(newPoint->m_strName)});
         }
         const int row = nInsert(PointTable::Stakes, strNum(stakeCount), *newPoint);
-        txn.vCommit();
+        txn.Commit();
         newPoint->vSetDbIndex(row);
         return true;
     } catch (CppSQLite3Exception& e) {

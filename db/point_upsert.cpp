@@ -7,7 +7,7 @@
 #include "db/db_text.h"
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

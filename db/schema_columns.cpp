@@ -24,7 +24,7 @@ constexpr std::array<const char*, kPointColumns> kPointType = {
 std::array<std::string, kPointColumns> MakeNames(PointTable table) {
     std::array<std::string, kPointColumns> names;
     const char* prefix = table == PointTable::Points ? "Db_GpsPt_" : table == PointTable::Stakes ? "Db_Stk_" : "Db_PtsRecycle_";
-    for (int i = 0; i < kPointColumns; ++i) names[i] = std::string(prefix) + kPointSuffix[i];
+    for (size_t i = 0; i < kPointColumns; ++i) names[i] = std::string(prefix) + kPointSuffix[i];
     if (table == PointTable::Stakes) {
         names[kBaseNum] = "Db_Stk_PtNum";
         names[kPDOP] = "Db_Stk_m_pfPDOP";
@@ -35,7 +35,7 @@ std::array<std::string, kPointColumns> MakeNames(PointTable table) {
 
 std::array<std::string, kPointColumns> MakeTypes(PointTable table) {
     std::array<std::string, kPointColumns> types;
-    for (int i = 0; i < kPointColumns; ++i) types[i] = kPointType[i];
+    for (size_t i = 0; i < kPointColumns; ++i) types[i] = kPointType[i];
     if (table == PointTable::Stakes) types[kBaseNum] = "   integer";
     return types;
 }
@@ -85,7 +85,7 @@ std::string strCreatePointTable(PointTable table) {
     const auto& names = PointColumnNames(table);
     const auto& types = PointColumnTypes(table);
     std::string sql = std::string("create table ") + PointTableName(table) + " (";
-    for (int i = 0; i < kPointColumns; ++i) {
+    for (size_t i = 0; i < kPointColumns; ++i) {
         if (i) sql += ",";
         sql += names[i] + " " + types[i];
     }
@@ -94,7 +94,7 @@ std::string strCreatePointTable(PointTable table) {
 
 std::string strCreateBaseTable() {
     std::string sql = "create table Table_GpsPtArray_Base (";
-    for (int i = 0; i < kBaseColumns; ++i) {
+    for (size_t i = 0; i < kBaseColumns; ++i) {
         if (i) sql += ",";
         sql += std::string(BaseColumnNames()[i]) + " " + BaseColumnTypes()[i];
     }

@@ -1,15 +1,38 @@
 // The database connection of the SQL access layer.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "kvrtk/sqlite.h"
 
 namespace {
 constexpr int kDefaultBusyTimeoutMs = 60000;
+
+// Where the text after a prepared statement holds more than blanks, comments
+// and semicolons: the start of a second statement, or null when there is none.
+const char* pSecondStatement(const char* tail) {
+    const char* p = tail;
+    while (p != nullptr && *p != '\0') {
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p != '\0' && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            // An unclosed comment runs to the end of the text.
+            const char* end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            return p;
+        }
+    }
+    return nullptr;
 }
 
-CppSQLite3Connection g_JobDb;
+}  // namespace
+
 
 CppSQLite3Connection::CppSQLite3Connection() : m_pDB(nullptr), m_nBusyTimeoutMs(kDefaultBusyTimeoutMs) {}
 
@@ -100,6 +123,13 @@ sqlite3_stmt* CppSQLite3Connection::prepare(const char* sql) {
         throw CppSQLite3Exception(rc, nullptr);
     }
     if (stmt == nullptr) throw CppSQLite3Exception(CPPSQLITE_ERROR, "Null Virtual Machine pointer");
+    // A statement object runs one statement; a second one in the text would
+    // silently never run, so the text is refused instead.
+    if (const char* second = pSecondStatement(tail)) {
+        sqlite3_finalize(stmt);
+        const std::string rest(second, std::min<size_t>(std::strlen(second), 40));
+        throw CppSQLite3Exception(CPPSQLITE_ERROR, ("only one statement can be prepared; text follows it: " + rest).c_str());
+    }
     return stmt;
 }
 
@@ -140,3 +170,5 @@ int CppSQLite3Connection::begin() { return sqlite3_exec(m_pDB, "begin transactio
 int CppSQLite3Connection::commit() { return sqlite3_exec(m_pDB, "commit transaction", nullptr, nullptr, nullptr); }
 
 int CppSQLite3Connection::rollback() { return sqlite3_exec(m_pDB, "rollback transaction", nullptr, nullptr, nullptr); }
+
+bool CppSQLite3Connection::isInTransaction() const { return m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0; }

@@ -27,6 +27,10 @@ CppSQLite3Exception& CppSQLite3Exception::operator=(const CppSQLite3Exception& o
 
 CppSQLite3Exception::~CppSQLite3Exception() { sqlite3_free(m_pszErrMess); }
 
+bool CppSQLite3Exception::isLocked() const {
+    return m_nErrCode == SQLITE_BUSY || m_nErrCode == SQLITE_LOCKED;
+}
+
 const wchar_t* CppSQLite3Exception::TerrorMessage() {
     // The narrow message is in the system code page; at most 400 characters
     // are kept, as the device's message buffer held.

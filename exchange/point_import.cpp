@@ -2,14 +2,12 @@
 // library, each file in one database transaction.
 //
 // The points of a file are added one by one through bAddOnePt, which writes
-// each row inside the file's transaction (CJobDatabase::m_bTransaction is 0
-// meanwhile, so the row writes open none of their own). A row the database
+// each row inside the file's bulk transaction (CJobTransaction; the row
+// writes open none of their own meanwhile). A row the database
 // refuses rolls the whole transaction back; the reader notices that the
 // connection has fallen back to autocommit, stops, and takes the points of
 // this file back out of memory with the library's undo log, so that memory
 // and tables agree again and nothing stored before the file is touched.
-#include <sqlite3.h>
-
 #include <utility>
 #include <vector>
 
@@ -17,19 +15,9 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
-
-// Clears the own-transaction flag for the read of one file and sets it back
-// to 1 however the read ends.
-class FileTransactionFlag {
-public:
-    FileTransactionFlag() { CJobDatabase::m_bTransaction = 0; }
-    ~FileTransactionFlag() { CJobDatabase::m_bTransaction = 1; }
-    FileTransactionFlag(const FileTransactionFlag&) = delete;
-    FileTransactionFlag& operator=(const FileTransactionFlag&) = delete;
-};
 
 CPointArray GridPointToWgs84(CPointArray point) {
     const BLH blh = point.m_GPSPoint.BLH84Get();
@@ -75,8 +63,8 @@ BOOL CGPSPoints::bGet84PtFromStr(const CString& line, int format) {
 BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, BOOL always) {
     CStdioFileCe file;
     if (!file.Open(path, L"rt")) return FALSE;
-    FileTransactionFlag flag;
-    if (g_JobDb.begin() != 0) return FALSE;
+    CJobTransaction txn(CJobTransaction::eBulk);
+    if (!txn.bBegun()) return FALSE;
     std::vector<Undo> log;
     m_pUndo = &log;
     bool ok = true;
@@ -86,23 +74,23 @@ BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, 
         while (ok && file.ReadString(line)) {
             bAddOnePt(make(line), nullptr, always);
             // A refused row has rolled the file's transaction back.
-            if (sqlite3_get_autocommit(g_JobDb.handle())) ok = false;
+            if (!txn.bStillOpen()) ok = false;
             if (++lines % 4096 == 0) kvexchange::vReportImportProgress(lines);
         }
         kvexchange::vReportImportProgress(lines);
-        if (ok && g_JobDb.commit() != 0) ok = false;
+        if (ok) txn.Commit();
     } catch (CppSQLite3Exception&) {
         ok = false;
     } catch (...) {
         m_pUndo = nullptr;
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         throw;
     }
     m_pUndo = nullptr;
     file.Close();
     if (!ok) {
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         return FALSE;
     }

@@ -64,7 +64,7 @@ void CRTKDoc::Serialize(CArchive& ar) {
             // Tables beside an archive that still carries the points are the
             // leftover of an upgrade that did not finish (the archive was not
             // rewritten): the archive is the job, so they are made anew.
-            if (g_JobDb.hasTable(kTable_Db_Version) && !DataBase_Drop_Tables()) {
+            if (DataBase_Has_Tables() && !DataBase_Drop_Tables()) {
                 m_strDbProblem = "the tables of an unfinished upgrade cannot be removed";
                 m_nDbError = 1;
                 return;

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPoints, CObject, VERSIONABLE_SCHEMA | 1)

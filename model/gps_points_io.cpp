@@ -1,12 +1,11 @@
-// CGPSPoints: archive and text forms, and the single-row database operations
-// of the library (the database layer does the SQL).
+// CGPSPoints: archive and text forms, and the library's rows in the job
+// database (through the installed row store).
 #include <memory>
 #include <vector>
 
-#include <sqlite3.h>
-
+#include "kvrtk/model/point_row_store.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "model/text_form.h"
 
 namespace {
@@ -18,16 +17,6 @@ void WriteTopLine(CStdioFileCe& file, const CString& text) {
     line += L'\n';  // the library's own lines end in a single LF
     file.WriteString(line);
 }
-
-// Clears the own-transaction flag for a bulk read and sets it again however
-// the read ends.
-class BulkTransactionFlag {
-public:
-    BulkTransactionFlag() { CJobDatabase::m_bTransaction = 0; }
-    ~BulkTransactionFlag() { CJobDatabase::m_bTransaction = 1; }
-    BulkTransactionFlag(const BulkTransactionFlag&) = delete;
-    BulkTransactionFlag& operator=(const BulkTransactionFlag&) = delete;
-};
 
 }  // namespace
 
@@ -138,8 +127,8 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
 
     // All groups are stored in one transaction; a failure anywhere takes back
     // both the database rows and the library's memory.
-    BulkTransactionFlag flag;
-    if (g_JobDb.begin() != 0) return FALSE;
+    CJobTransaction txn(CJobTransaction::eBulk);
+    if (!txn.bBegun()) return FALSE;
     std::vector<Undo> log;
     m_pUndo = &log;
     bool ok = true;
@@ -155,26 +144,25 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
             // the transaction back, and going on would store the rest of the
             // file outside any transaction.
             for (INT_PTR p = 0; p < group.GetSize() && ok; ++p) {
-                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || sqlite3_get_autocommit(g_JobDb.handle()))
-                    ok = false;
+                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || !txn.bStillOpen()) ok = false;
             }
             if (!ok) break;
             CString separator;
             file.ReadString(separator);
         }
-        if (ok && g_JobDb.commit() != 0) ok = false;
+        if (ok) txn.Commit();
     } catch (CppSQLite3Exception&) {
         ok = false;
     } catch (...) {
         // Anything else (memory) still takes the read back before it goes on.
         m_pUndo = nullptr;
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         throw;
     }
     m_pUndo = nullptr;
     if (!ok) {
-        g_JobDb.rollback();
+        txn.Rollback();
         vUndo(log);
         return FALSE;
     }
@@ -183,24 +171,49 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
 
 // ---- single rows of the job database ---------------------------------------
 
+// Every row goes through the installed row store; with none, nothing is
+// written and nothing is found.
+
 bool CGPSPoints::Db_RemoveOnePoint(int groupIndex, CPointArray* point) {
+    IPointRowStore* store = kvGetPointRowStore();
+    if (!store || !point) return false;
     // Each record of the group has its row: the group's size is its row count.
     const CGPSPointArray* group = groupIndex >= 0 && groupIndex < GetGroupCount() ? GetGroup(groupIndex) : nullptr;
-    if (!group) return CPointTables::Db_RemoveOnePoint(groupIndex, point);
-    return CPointTables::Db_RemoveOnePoint(groupIndex, point, static_cast<int>(group->GetSize()));
+    return store->bRemovePoint(groupIndex, *point, group ? static_cast<int>(group->GetSize()) : -1);
 }
-bool CGPSPoints::Db_bExistPoint(const CString& name) { return CPointTables::Db_bExistPoint(name); }
-int CGPSPoints::Db_GetBaseCount() { return CPointTables::Db_GetBaseCount(); }
+bool CGPSPoints::Db_bExistPoint(const CString& name) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bPointNameExists(name);
+}
+int CGPSPoints::Db_GetBaseCount() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nGroupCount() : 0;
+}
 bool CGPSPoints::Db_AddOneBasePt(int index, CGPSPointArray* group) {
-    return CPointTables::Db_AddOneBasePt(index, group);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && group && store->bAddGroup(index, *group);
 }
-int CGPSPoints::Db_GetRecycleIndex() { return CPointTables::Db_GetRecycleIndex(); }
-int CGPSPoints::Db_GetRecyclePt_Count() { return CPointTables::Db_GetRecyclePt_Count(); }
+int CGPSPoints::Db_GetRecycleIndex() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nNewestRecycleIndex() : 0;
+}
+int CGPSPoints::Db_GetRecyclePt_Count() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nRecycledCount() : 0;
+}
 int CGPSPoints::Db_GetPtsRecycle_BaseNum(int recycleIndex) {
-    return CPointTables::Db_GetPtsRecycle_BaseNum(recycleIndex);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nRecycledBaseNumber(recycleIndex) : 0;
 }
-bool CGPSPoints::Db_RecyclePt_Delete(int recycleIndex) { return CPointTables::Db_RecyclePt_Delete(recycleIndex); }
+bool CGPSPoints::Db_RecyclePt_Delete(int recycleIndex) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bDeleteRecycled(recycleIndex);
+}
 bool CGPSPoints::Db_RecyclePt_To_GpsAry(int recycleIndex, int baseNumber, CPointArray* point) {
-    return CPointTables::Db_RecyclePt_To_GpsAry(recycleIndex, baseNumber, point);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && point && store->bRestoreRecycled(recycleIndex, baseNumber, *point);
 }
-bool CGPSPoints::Db_RecyclePt_Clear() { return CPointTables::Db_RecyclePt_Clear(); }
+bool CGPSPoints::Db_RecyclePt_Clear() {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bClearRecycled();
+}

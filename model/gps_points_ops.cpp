@@ -7,7 +7,7 @@
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/geometry/cogo.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 

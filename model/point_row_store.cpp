@@ -1,4 +1,5 @@
-// The installed single-row store of the point tables.
+// The installed row store of the data model, and what a store that keeps
+// only the group rows answers for the rest.
 #include "kvrtk/model/point_row_store.h"
 
 namespace {
@@ -12,3 +13,19 @@ IPointRowStore* kvSetPointRowStore(IPointRowStore* store) {
 }
 
 IPointRowStore* kvGetPointRowStore() { return g_pointRowStore; }
+
+// A store that keeps only the group rows refuses the library's other rows.
+bool IPointRowStore::bRemovePoint(int, CPointArray&, int) { return false; }
+bool IPointRowStore::bPointNameExists(const CString&) { return false; }
+int IPointRowStore::nGroupCount() { return 0; }
+bool IPointRowStore::bAddGroup(int, CGPSPointArray&) { return false; }
+int IPointRowStore::nRecycledCount() { return 0; }
+int IPointRowStore::nNewestRecycleIndex() { return 0; }
+int IPointRowStore::nRecycledBaseNumber(int) { return 0; }
+bool IPointRowStore::bDeleteRecycled(int) { return false; }
+bool IPointRowStore::bRestoreRecycled(int, int, CPointArray&) { return false; }
+bool IPointRowStore::bClearRecycled() { return false; }
+bool IPointRowStore::bAddStakePoint(CPointArray&, int) { return false; }
+bool IPointRowStore::bReplaceStakePoint(CPointArray&, CPointArray&, int) { return false; }
+bool IPointRowStore::bRemoveStakePoint(const CString&) { return false; }
+int IPointRowStore::nRunStatement(const char*) { return -1; }

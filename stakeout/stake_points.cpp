@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "kvrtk/sqlite.h"
+#include "kvrtk/model/point_row_store.h"
 
 IMPLEMENT_SERIAL(CStakePoints, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -212,16 +212,28 @@ void CStakePoints::Serialize_Convert(CArchive& ar) {
 
 // ---- stake-table rows ---------------------------------------------------------------
 
-bool CStakePoints::DB_StPt_AddOnePt(CPointArray* point) { return CPointTables::DB_StPt_AddOnePt(point, GetSize()); }
+// Every row goes through the installed row store; with none, nothing is written.
+
+bool CStakePoints::DB_StPt_AddOnePt(CPointArray* point) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && point && store->bAddStakePoint(*point, static_cast<int>(GetSize()));
+}
 
 bool CStakePoints::DB_StPt_ReplacePt(CPointArray* newPoint, CPointArray* oldPoint) {
-    return CPointTables::DB_StPt_ReplacePt(newPoint, oldPoint, GetSize());
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && newPoint && oldPoint && store->bReplaceStakePoint(*newPoint, *oldPoint, static_cast<int>(GetSize()));
 }
 
-bool CStakePoints::Db_RemoveOneStakePt(CPointArray* point) { return CPointTables::Db_RemoveOneStakePt(point); }
+bool CStakePoints::Db_RemoveOneStakePt(CPointArray* point) {
+    return point != nullptr && Db_RemoveOneStakePt_Name(point->m_strName);
+}
 
 bool CStakePoints::Db_RemoveOneStakePt_Name(const CString& name) {
-    return CPointTables::Db_RemoveOneStakePt_Name(name);
+    IPointRowStore* store = kvGetPointRowStore();
+    return store && store->bRemoveStakePoint(name);
 }
 
-int CStakePoints::RunexecDML(const char* sql) { return CPointTables::RunexecDML(sql); }
+int CStakePoints::RunexecDML(const char* sql) {
+    IPointRowStore* store = kvGetPointRowStore();
+    return store ? store->nRunStatement(sql) : -1;
+}

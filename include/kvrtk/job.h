@@ -10,7 +10,7 @@
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/platform/mfc/mfc.h"
 
 KVRTK_API_BEGIN

@@ -11,7 +11,7 @@
 #include "kvrtk/platform/base/myobarray.h"
 #include "common/temp_dir.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/support.h"
 
 namespace kvtest {

@@ -108,6 +108,68 @@ TEST_F(SqliteLayer, FailuresCarrySqliteCodesAndTexts) {
     ExpectThrows([&] { m_db.queryTable("select * from nosuch"); }, 1, "SQLITE_ERROR[1]: no such table: nosuch");
 }
 
+// A statement object runs one statement: a second one in the text used to be
+// dropped without a word (an insert that never happened), so it is refused.
+TEST_F(SqliteLayer, PrepareRefusesASecondStatement) {
+    const char* refused[] = {
+        "select 1; delete from t",
+        "select 1 /* c */ ; insert into t values (9, 0, 0, '')",
+        "select 1 -- c\n; update t set n = 0",
+        "select 1;;\n\t select 2",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        try {
+            m_db.prepareStatement(sql);
+            ADD_FAILURE() << "prepared";
+        } catch (CppSQLite3Exception& e) {
+            EXPECT_EQ(e.errorCode(), CPPSQLITE_ERROR);
+            EXPECT_NE(std::string(e.errorMessage()).find("only one statement"), std::string::npos);
+        }
+        EXPECT_THROW(m_db.executeQuery(sql), CppSQLite3Exception);
+        EXPECT_THROW(m_db.cachedStatement(sql), CppSQLite3Exception);
+    }
+    EXPECT_EQ(m_db.queryScalar("select count(*) from t"), 2);  // nothing ran
+    // Blanks, comments and semicolons after the statement are no statement.
+    const char* accepted[] = {
+        "select count(*) from t", "select count(*) from t;", "select count(*) from t ; ;\n",
+        "select count(*) from t -- trailing remark", "select count(*) from t /* remark */;",
+        "select count(*) from t /* unclosed remark",
+    };
+    for (const char* sql : accepted) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(m_db.queryScalar(sql), 2);
+    }
+    // executeUpdate runs a script of several statements on purpose.
+    EXPECT_EQ(m_db.executeUpdate("insert into t values (3, 0, 0, ''); insert into t values (4, 0, 0, '')"), 1);
+    EXPECT_EQ(m_db.queryScalar("select count(*) from t"), 4);
+}
+
+TEST_F(SqliteLayer, TransactionStateAndLockedFailures) {
+    EXPECT_FALSE(m_db.isInTransaction());
+    ASSERT_EQ(m_db.begin(), 0);
+    EXPECT_TRUE(m_db.isInTransaction());
+    ASSERT_EQ(m_db.rollback(), 0);
+    EXPECT_FALSE(m_db.isInTransaction());
+    EXPECT_FALSE(CppSQLite3Connection().isInTransaction());
+    EXPECT_TRUE(CppSQLite3Exception(5, "").isLocked());   // SQLITE_BUSY
+    EXPECT_TRUE(CppSQLite3Exception(6, "").isLocked());   // SQLITE_LOCKED
+    EXPECT_FALSE(CppSQLite3Exception(1, "").isLocked());
+    EXPECT_FALSE(CppSQLite3Exception(CPPSQLITE_ERROR, "").isLocked());
+    // Another connection that holds the write lock makes a write fail as locked.
+    CppSQLite3Connection other;
+    other.open(m_dir.native("layer.db").c_str());
+    other.setBusyTimeout(0);
+    m_db.executeUpdate("begin immediate");
+    try {
+        other.executeUpdate("insert into t values (5, 0, 0, '')");
+        ADD_FAILURE() << "written past the lock";
+    } catch (CppSQLite3Exception& e) {
+        EXPECT_TRUE(e.isLocked()) << e.errorMessage();
+    }
+    m_db.rollback();
+}
+
 TEST_F(SqliteLayer, ScalarQueries) {
     EXPECT_EQ(m_db.queryScalar("select count(*) from t"), 2);
     ExpectThrows([&] { m_db.queryScalar("select n from t where id = 99"); }, 1000,

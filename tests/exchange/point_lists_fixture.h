@@ -12,7 +12,7 @@
 #include "common/temp_dir.h"
 #include "job/job_fixture.h"
 #include "kvrtk/exchange/point_lists.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace exchtest {
 

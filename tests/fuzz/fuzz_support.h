@@ -23,7 +23,7 @@
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/platform/datum/kvdatum.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/mfc.h"
 #include "kvrtk/platform/win/win.h"

@@ -9,7 +9,7 @@
 
 #include "common/temp_dir.h"
 #include "kvrtk/model.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/stakeout/stake_points.h"
 
 namespace {
@@ -21,11 +21,14 @@ protected:
         ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
         ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
         CJobDatabase::m_bTransaction = 1;
+        m_oldStore = kvInstallJobDbRowStore(true);  // the stake rows reach the job database, as in a job
     }
     void TearDown() override {
+        kvSetPointRowStore(m_oldStore);
         EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
         CJobDatabase::DataBase_Close();
     }
+    IPointRowStore* m_oldStore = nullptr;
     // (name, x, PtNum) of the stake rows in row order.
     struct Row {
         std::string name;

@@ -8,7 +8,7 @@
 
 #include "common/temp_dir.h"
 #include "job/job_fixture.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "tools/kvrtk_runner.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "tools/kvrtk/job_access.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <cstring>
 
 #include "kvrtk/job.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace kvtool {
 
@@ -35,25 +34,18 @@ constexpr int kLockWaitMs = 3000;
 // point or point group is what a killed `new` leaves between its two
 // renames; anything else is somebody's data and is never replaced.
 bool isLeftoverOfNew(const std::string& database) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    CppSQLite3Connection db;
+    try {
+        db.open(database.c_str(), true);
+        db.setBusyTimeout(kLockWaitMs);
+        // A new job has its first, empty point group row and nothing else.
+        return db.queryScalar("select count(*) from Table_GpsPtArray_Point_Array") == 0 &&
+               db.queryScalar("select count(*) from Table_StakePoints") == 0 &&
+               db.queryScalar("select count(*) from Table_Point_Recycle") == 0 &&
+               db.queryScalar("select count(*) from Table_GpsPtArray_Base") <= 1;
+    } catch (CppSQLite3Exception&) {
         return false;
     }
-    sqlite3_busy_timeout(db, kLockWaitMs);
-    bool empty = true;
-    for (const char* sql : {"select count(*) from Table_GpsPtArray_Point_Array", "select count(*) from Table_StakePoints",
-                            "select count(*) from Table_Point_Recycle", "select count(*) from Table_GpsPtArray_Base"}) {
-        sqlite3_stmt* stmt = nullptr;
-        const bool ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
-        // A new job has its first, empty point group row and nothing else.
-        const long long rows = ok ? sqlite3_column_int64(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        const bool baseTable = std::strstr(sql, "Base") != nullptr;
-        if (rows < 0 || rows > (baseTable ? 1 : 0)) empty = false;
-    }
-    sqlite3_close(db);
-    return empty;
 }
 
 // The archive version in the first four bytes (little-endian); 0 when the
@@ -94,7 +86,7 @@ void removeStaleCreations(const std::string& database) {
 constexpr int kNewestPlausibleVersion = 3999;
 
 std::string databaseFailure(const std::string& path, const JobFiles& files, const CppSQLite3Exception& e) {
-    if (e.errorCode() == SQLITE_BUSY || e.errorCode() == SQLITE_LOCKED)
+    if (e.isLocked())
         return path + ": the job database " + files.database +
                " is locked by another program; try again when that program has closed the job";
     return path + ": the job database cannot be read (" + e.errorMessage() + ")";

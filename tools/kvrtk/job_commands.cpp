@@ -11,7 +11,7 @@
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/epsg_system.h"

@@ -1,7 +1,9 @@
-// Where the point groups and reference points write their single rows. The
-// job database layer installs its implementation; while none is installed
-// every write is refused, so an in-memory collection never holds a change
-// that the database did not take.
+// Where the data model's collections write their rows: the point groups and
+// reference points, the point library (groups, removal, recycle bin) and the
+// stake library all reach the job database through this one interface. The
+// job database installs its implementation (kvInstallJobDbRowStore); a test
+// installs its own. While none is installed every write is refused, so an
+// in-memory collection never holds a change that the database did not take.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include "kvrtk/platform/mfc/types.h"
@@ -10,6 +12,8 @@ KVRTK_API_BEGIN
 
 class CPointArray;
 class CRefPt;
+class CGPSPointArray;
+class CString;
 
 class IPointRowStore {
 public:
@@ -22,6 +26,37 @@ public:
     virtual bool bReplacePoint(int groupIndex, CPointArray& newPoint, CPointArray& oldPoint) = 0;
     // Updates station grid, shift and reference type of group `groupIndex`.
     virtual bool bUpdateShift(int groupIndex, const CRefPt& refPt) = 0;
+
+    // The point library. A store that keeps only the rows above refuses the
+    // rest: writes give false, counts and numbers 0. The job database's
+    // queries throw CppSQLite3Exception when the database fails.
+    //
+    // Moves the row of `point` in group `groupIndex` to the recycle bin;
+    // `rowsInGroup` is the group's record count (one row each), or -1 when
+    // the caller does not know it.
+    virtual bool bRemovePoint(int groupIndex, CPointArray& point, int rowsInGroup);
+    virtual bool bPointNameExists(const CString& name);
+    // The base rows (point groups) stored, and a new one for group `groupIndex`.
+    virtual int nGroupCount();
+    virtual bool bAddGroup(int groupIndex, CGPSPointArray& group);
+    virtual int nRecycledCount();
+    // The newest recycle row's number (0 when the bin is empty).
+    virtual int nNewestRecycleIndex();
+    // The base number that recycle row `recycleIndex` came from.
+    virtual int nRecycledBaseNumber(int recycleIndex);
+    virtual bool bDeleteRecycled(int recycleIndex);
+    // Moves recycle row `recycleIndex` back into the group of `baseNumber`
+    // as `point`, storing the new row number in it.
+    virtual bool bRestoreRecycled(int recycleIndex, int baseNumber, CPointArray& point);
+    virtual bool bClearRecycled();
+
+    // The stake library; `stakeCount` is its point count.
+    virtual bool bAddStakePoint(CPointArray& point, int stakeCount);
+    virtual bool bReplaceStakePoint(CPointArray& newPoint, CPointArray& oldPoint, int stakeCount);
+    virtual bool bRemoveStakePoint(const CString& name);
+    // RAW SQL: runs the caller's own statement text as written, never text
+    // from outside (-1: refused by a store that runs no SQL).
+    virtual int nRunStatement(const char* sql);
 };
 
 // Installs the store (null: none); returns the one it replaces.

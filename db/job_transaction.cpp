@@ -1,0 +1,42 @@
+// Transactions of the job database: an edit's own one, or a bulk one that the
+// edits inside it join (the rules are at the top of job_schema.cpp).
+#include <cassert>
+
+#include "kvrtk/job_database.h"
+
+CJobTransaction::CJobTransaction(Kind kind)
+    : m_kind(kind), m_bHolds(false), m_nBeginResult(0), m_nSavedFlag(CJobDatabase::m_bTransaction) {
+    assert(CJobDatabase::m_bTransaction == 0 || CJobDatabase::m_bTransaction == 1);
+    if (kind == eBulk) {
+        CJobDatabase::m_bTransaction = 0;
+        // A BEGIN that fails (a transaction is already open) leaves the
+        // ending of that transaction to whoever opened it.
+        m_nBeginResult = g_JobDb.begin();
+        m_bHolds = m_nBeginResult == 0;
+    } else if (CJobDatabase::m_bTransaction == 1) {
+        // An edit on its own goes ahead whether or not BEGIN succeeded; its
+        // statements then commit one by one.
+        g_JobDb.begin();
+        m_bHolds = true;
+    }
+}
+
+CJobTransaction::~CJobTransaction() {
+    if (m_bHolds) g_JobDb.rollback();
+    if (m_kind == eBulk) CJobDatabase::m_bTransaction = m_nSavedFlag;
+}
+
+bool CJobTransaction::bStillOpen() const { return g_JobDb.isInTransaction(); }
+
+void CJobTransaction::Commit() {
+    if (!m_bHolds) return;
+    const int rc = g_JobDb.commit();
+    if (rc != 0) throw CppSQLite3Exception(rc, "commit transaction");
+    m_bHolds = false;
+}
+
+void CJobTransaction::Rollback() {
+    if (!m_bHolds) return;
+    g_JobDb.rollback();
+    m_bHolds = false;
+}
