@@ -25,7 +25,13 @@ std::string AsciiTrimmed(const CString& text) {
         if (s[i] <= 0 || s[i] >= 0x80) return std::string();
         out.push_back(static_cast<char>(s[i]));
     }
-    if (!out.empty() && out[0] == '+') out.erase(0, 1);
+    if (!out.empty() && out[0] == '+') {
+        // The plus sign is dropped for the parsers below, which take none;
+        // a second sign or a blank after it would then slip through as a
+        // number ("+-5" read as -5), so such text is refused.
+        out.erase(0, 1);
+        if (!out.empty() && (out[0] == '+' || out[0] == '-' || out[0] == ' ' || out[0] == '\t')) return std::string();
+    }
     return out;
 }
 

@@ -70,3 +70,27 @@ TEST(DecimalNumber, SentenceFieldsCountEmptyAsZeroAndRefuseBrokenNumbers) {
         EXPECT_EQ(value, c.ok ? c.value : -99);
     }
 }
+
+// The record text forms' parsers take one sign at most: "+-5" is not -5.
+TEST(DecimalNumber, RecordFormParsersRefuseASecondSign) {
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {L"+5", true, 5}, {L" -5 ", true, -5}, {L"5", true, 5},  {L"+-5", false, 0},
+        {L"++5", false, 0}, {L"+ 5", false, 0}, {L"-+5", false, 0}, {L"+", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        double d = -99;
+        float f = -99;
+        int i = -99;
+        EXPECT_EQ(kvcomm::ParseDouble(CString(c.text), d), c.ok);
+        EXPECT_EQ(kvcomm::ParseFloat(CString(c.text), f), c.ok);
+        EXPECT_EQ(kvcomm::ParseInt(CString(c.text), i), c.ok);
+        EXPECT_EQ(d, c.ok ? c.value : -99);
+        EXPECT_EQ(f, c.ok ? static_cast<float>(c.value) : -99.0f);
+        EXPECT_EQ(i, c.ok ? static_cast<int>(c.value) : -99);
+    }
+}
