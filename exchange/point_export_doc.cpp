@@ -10,6 +10,7 @@
 #include "kvrtk/job.h"
 #include "kvrtk/support.h"
 #include "exchange/point_list_files.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -102,20 +103,13 @@ BOOL CRTKDoc::bExportStakeLinePtFile(const CString& path, CString* written) {
     SetWritten(written, target);
     CStdioFileCe file;
     if (!file.Open(target, L"wt")) return FALSE;
-    switch (nGetLang()) {
-    case 1:
-        file.WriteString(L"Name,\tCode,\tX,\tY,\tH,\tTo Start,\tTo End,\tStation,\tTo Line,\tX precision,\tY "
-                         L"precision,\tHeight precision,\tTime\r\n");
-        break;
-    case 2:
-        file.WriteString(L"點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t距起點,\t距終點,\t累距,\t偏距,\tX精度,\tY精度,"
-                         L"\t高程精度,\t采集時間\r\n");
-        break;
-    default:
-        file.WriteString(L"点名,\t代码,\t北坐标,\t东坐标,\t高程,\t距起点,\t距终点,\t累距,\t偏距,\tX精度,\tY精度,"
-                         L"\tH精度,\t采集时间\r\n");
-        break;
-    }
+    file.WriteString(kvsupport::pszLabel(
+        L"Name,\tCode,\tX,\tY,\tH,\tTo Start,\tTo End,\tStation,\tTo Line,\tX precision,\tY "
+        L"precision,\tHeight precision,\tTime\r\n",
+        L"点名,\t代码,\t北坐标,\t东坐标,\t高程,\t距起点,\t距终点,\t累距,\t偏距,\tX精度,\tY精度,"
+        L"\tH精度,\t采集时间\r\n",
+        L"點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t距起點,\t距終點,\t累距,\t偏距,\tX精度,\tY精度,"
+        L"\t高程精度,\t采集時間\r\n"));
     for (INT_PTR g = 0; g < m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = m_pGPSPoints->GetGroup(g);
         for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {

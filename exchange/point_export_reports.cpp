@@ -11,6 +11,7 @@
 #include "kvrtk/model/points.h"
 #include "kvrtk/support.h"
 #include "exchange/export_text.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -23,21 +24,17 @@ CString Text(const wchar_t* format, ...) {
     return text;
 }
 
-const wchar_t* MeasuredHeader(int lang) {
-    switch (lang) {
-    case 1:
-        return L"Name,\tCode,\tX,\tY,\tHeight,\tEchoHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tPDOP,"
-               L"\tSVs,\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna "
-               L"Height, \tSurvey Times, \tPos type, \tDiff delay\n";
-    case 2:
-        return L"點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t衛星數,\t高度角,"
-               L"\t采集時間,\t84緯度,\t84經度,\t84高程,\t到基站北,\t到基站東,\t到基站高,\t到基站斜距,\t天線高,\t測量次數,"
-               L"\t解類型,\t差分延遲\n";
-    default:
-        return L"点名,\t代码,\tX坐标,\tY坐标,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t卫星数,\t高度角,"
-               L"\t采集时间,\t84纬度,\t84经度,\t84高程,\t到基站北,\t到基站东,\t到基站高,\t到基站斜距,\t天线高,\t测量次数,"
-               L"\t解类型,\t差分延迟\n";
-    }
+const wchar_t* MeasuredHeader() {
+    return kvsupport::pszLabel(
+        L"Name,\tCode,\tX,\tY,\tHeight,\tEchoHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tPDOP,"
+            L"\tSVs,\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna "
+            L"Height, \tSurvey Times, \tPos type, \tDiff delay\n",
+        L"点名,\t代码,\tX坐标,\tY坐标,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t卫星数,\t高度角,"
+            L"\t采集时间,\t84纬度,\t84经度,\t84高程,\t到基站北,\t到基站东,\t到基站高,\t到基站斜距,\t天线高,\t测量次数,"
+            L"\t解类型,\t差分延迟\n",
+        L"點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t衛星數,\t高度角,"
+            L"\t采集時間,\t84緯度,\t84經度,\t84高程,\t到基站北,\t到基站東,\t到基站高,\t到基站斜距,\t天線高,\t測量次數,"
+            L"\t解類型,\t差分延遲\n");
 }
 
 constexpr const wchar_t* kTabbedMeasuredHeader =
@@ -146,7 +143,7 @@ BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
     if (!bHasMeaPt()) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
-    file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader(nGetLang()));
+    file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader());
     std::wstring line;  // one buffer for every line
     line.reserve(320);
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {

@@ -10,6 +10,7 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "exchange/export_text.h"
+#include "support/language_label.h"
 
 namespace kvexchange {
 
@@ -70,22 +71,18 @@ void vAppendListDateTime(std::wstring& out, const PointTime& time, bool trailing
     double second = 0;
     gps_to_ymdhms(time.usGPSWeek, time.ulMillisecs / 1000.0 + static_cast<double>(lngGetTimeZoneSec()), year, month,
                   day, hour, minute, second);
-    const int lang = nGetLang();
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || !(second >= 0 && second < 1e9) ||
         std::signbit(second)) {
         // A calendar outside the usual range keeps the printf form.
-        const wchar_t* format = nullptr;
-        switch (lang) {
-        case 1: format = L"%4dY%02dM%02dD%02dH%02dM%02.fS"; break;
-        case 2: format = L"%4d年%02d月%02d日%02d時%02d分%02.f秒"; break;
-        default: format = L"%4d年%02d月%02d日%02d时%02d分%02.f秒"; break;
-        }
+        const wchar_t* format = kvsupport::pszLabel(L"%4dY%02dM%02dD%02dH%02dM%02.fS",
+                                                    L"%4d年%02d月%02d日%02d时%02d分%02.f秒",
+                                                    L"%4d年%02d月%02d日%02d時%02d分%02.f秒");
         CString text;
         text.Format(format, year, month, day, hour, minute, second);
         out += text.str();
     } else {
         // Year, month, day, hour, minute and second marks of the language.
-        const wchar_t* marks = lang == 1 ? L"YMDHMS" : lang == 2 ? L"年月日時分秒" : L"年月日时分秒";
+        const wchar_t* marks = kvsupport::pszLabel(L"YMDHMS", L"年月日时分秒", L"年月日時分秒");
         vAppendPadded(out, year, 4, L' ');
         out += marks[0];
         vAppendPadded(out, month, 2, L'0');

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kvrtk/geometry.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CLineArray, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -78,14 +79,7 @@ void CLineArray::vEmpty() {
     m_pAngLen.reset();
 }
 
-namespace {
-void vSetBit(unsigned char& attr, unsigned char bit, int on) {
-    if (on)
-        attr |= bit;
-    else
-        attr = static_cast<unsigned char>(attr & ~bit);
-}
-}  // namespace
+using kvsupport::vSetBit;
 
 void CLineArray::vSetShowPileSym(int on) { vSetBit(m_uAttr, kShowPileSym, on); }
 void CLineArray::vSetShowPileName(int on) { vSetBit(m_uAttr, kShowPileName, on); }

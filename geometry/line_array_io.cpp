@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "kvrtk/geometry.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ const Labels kTraditional = {L"直綫的版本:", L"直綫名:", L"直綫代碼:
                              L"直綫的坡度(弧度):"};
 
 const Labels& labels() {
-    switch (nGetLang()) {
-    case 1: return kEnglish;
-    case 2: return kTraditional;
-    default: return kSimplified;
-    }
+    const Labels* const sets[3] = {&kEnglish, &kSimplified, &kTraditional};
+    return *sets[kvsupport::nLabelSet()];
 }
 
 void vWriteLabel(CStdioFileCe& file, const wchar_t* label) {

@@ -1,31 +1,9 @@
 // CLineArray sentence form: one "@" line per line element in the line
 // exchange file (15 fields for a two-point line, 13 for an angle-length line).
 #include <cmath>
-#include <cwchar>
 
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/geometry.h"
-
-namespace {
-
-// A number field: empty counts as 0 (as the fields of older files may be
-// empty); any other text must be a finite number as a whole, so a corrupt
-// line is skipped instead of being taken in at made-up coordinates.
-bool bNumberField(const CSentence& s, int i, double& value) {
-    CString text = s.Field(i);
-    text.Trim();
-    if (text.IsEmpty()) {
-        value = 0;
-        return true;
-    }
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(text.GetString(), &end);
-    if (end == text.GetString() || *end != L'\0' || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-}  // namespace
 
 int CLineArray::bWriteSentenceFile(CStdioFileCe& file) const {
     const unsigned char type = uGetLineType();
@@ -58,25 +36,25 @@ int CLineArray::bReadSentence(CSentence& sentence) {
     const int type = sentence.Integer(2);
     vSetLineType(static_cast<unsigned char>(type == 1 || type == 2 ? type : 0));
     double start = 0, interval = 0, x = 0, y = 0, h = 0;
-    if (!bNumberField(sentence, 3, start) || !bNumberField(sentence, 4, interval)) return FALSE;
+    if (!sentence.bGetNumber(3, start) || !sentence.bGetNumber(4, interval)) return FALSE;
     m_dStartStation = start;
     m_dInterval = interval;
     m_StartPt.m_strName = sentence.Field(5);
     m_StartPt.m_strCode = sentence.Field(6);
-    if (!bNumberField(sentence, 7, x) || !bNumberField(sentence, 8, y) || !bNumberField(sentence, 9, h))
+    if (!sentence.bGetNumber(7, x) || !sentence.bGetNumber(8, y) || !sentence.bGetNumber(9, h))
         return FALSE;
     m_StartPt.m_GPSPoint.XYHSet(XYH(x, y, h));
     if (type == 1) {
         m_pEndPt->m_strName = sentence.Field(10);
         m_pEndPt->m_strCode = sentence.Field(11);
-        if (!bNumberField(sentence, 12, x) || !bNumberField(sentence, 13, y) || !bNumberField(sentence, 14, h))
+        if (!sentence.bGetNumber(12, x) || !sentence.bGetNumber(13, y) || !sentence.bGetNumber(14, h))
             return FALSE;
         m_pEndPt->m_GPSPoint.XYHSet(XYH(x, y, h));
         return TRUE;
     }
     if (type == 2) {
         double length = 0;
-        if (!bNumberField(sentence, 11, length)) return FALSE;
+        if (!sentence.bGetNumber(11, length)) return FALSE;
         m_pAngLen->dAzimuth = dAngleFromText(sentence.Field(10));
         m_pAngLen->dLength = length;
         m_pAngLen->dElevation = dAngleFromText(sentence.Field(12));

@@ -14,11 +14,11 @@ enum Kind { kNone, kDigit, kLetter };
 // Character codes are taken as UTF-16 units, as the names' stored forms have them.
 wchar_t wcUnit(long long code) { return static_cast<wchar_t>(code & 0xFFFF); }
 
-CString strStepBelowSix(const std::wstring& name, int p, Kind kind, int step) {
+CString strStepBelowSix(const std::wstring& name, size_t p, Kind kind, int step) {
     std::wstring s = name;
     s[p] = wcUnit(static_cast<long long>(s[p]) + step);
     // Repair from p leftward: carries for a step up, borrows for a step down.
-    for (int q = p;;) {
+    for (size_t q = p;;) {
         const int c = s[q];
         if (kind == kDigit && step >= 1 && c > '9') {
             s[q] = static_cast<wchar_t>(c - 10);
@@ -56,9 +56,9 @@ CString strStepBelowSix(const std::wstring& name, int p, Kind kind, int step) {
 CString strIncName(const CString& name, int step) {
     if (name.IsEmpty()) return CString(L"?");
     const std::wstring& s = name.str();
-    int p = -1;
+    size_t p = 0;
     Kind kind = kNone;
-    for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
+    for (size_t i = s.size(); i-- > 0;) {
         if (bDigit(s[i])) { p = i; kind = kDigit; break; }
         if (bLetter(s[i])) { p = i; kind = kLetter; break; }
     }
@@ -73,16 +73,16 @@ CString strIncName(const CString& name, int step) {
     }
     // The run of digits at the very end (possibly empty) plus the step; the
     // value saturates instead of overflowing on an absurdly long run.
-    int runStart = static_cast<int>(s.size());
+    size_t runStart = s.size();
     while (runStart > 0 && bDigit(s[runStart - 1])) --runStart;
     long long value = 0;
-    for (size_t i = static_cast<size_t>(runStart); i < s.size(); ++i) {
+    for (size_t i = runStart; i < s.size(); ++i) {
         value = value * 10 + (s[i] - '0');
         if (value > LLONG_MAX / 20) { value = LLONG_MAX / 20; break; }
     }
     value += step;
     result.Format(L"%lld", value);
-    return CString(s.substr(0, static_cast<size_t>(runStart))) + result;
+    return CString(s.substr(0, runStart)) + result;
 }
 
 CString CLines::strGetNextLineName(int step) const {

@@ -6,6 +6,7 @@
 
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/geometry.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -18,13 +19,7 @@ std::wstring strKey(const CString& name) {
 const wchar_t* const kVersion[3] = {L"Line array version:\n1\n", L"直线列的版本:\n1\n", L"直綫列的版本:\n1\n"};
 const wchar_t* const kCount[3] = {L"Line number:\n", L"直线的数目:\n", L"直綫的數目:\n"};
 
-int nLabelSet() {
-    switch (nGetLang()) {
-    case 1: return 0;
-    case 2: return 2;
-    default: return 1;
-    }
-}
+using kvsupport::nLabelSet;
 
 }  // namespace
 

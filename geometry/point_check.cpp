@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kvrtk/geometry/point_check.h"
+#include "support/language_label.h"
 
 IMPLEMENT_SERIAL(CPointCheck, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -17,13 +18,7 @@ const wchar_t* const kGridUsed[3] = {L"Grid point has been used to calibration l
 const wchar_t* const kGpsUsed[3] = {L"GPS point has been used to calibration library",
                                     L"GPS点已在校正库中使用", L"GPS點已在校正庫中使用"};
 
-// nGetLang(): 1 English, 2 Traditional Chinese, anything else Simplified.
-int nLabelSet() {
-    const int lang = nGetLang();
-    if (lang == 1) return 0;
-    if (lang == 2) return 2;
-    return 1;
-}
+using kvsupport::nLabelSet;
 
 BOOL bRefuse(const wchar_t* const (&text)[3]) {
     const int set = nLabelSet();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kvrtk/geometry/point_check.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ const wchar_t* const kIndexLabel[3] = {L"Calibration point index:\n", L"校正�
 const wchar_t* const kCountLabel[3] = {L"Calibration point number:\n", L"校正点的组数:\n",
                                        L"校正點的組數:\n"};
 
-// nGetLang(): 1 English, 2 Traditional Chinese, anything else Simplified.
-int nLabelSet() {
-    const int lang = nGetLang();
-    if (lang == 1) return 0;
-    if (lang == 2) return 2;
-    return 1;
-}
+using kvsupport::nLabelSet;
 
 void vWriteIntLine(CStdioFileCe& file, int value) {
     CString line;

@@ -4,6 +4,7 @@
 
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/support.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ const wchar_t* const kUseText[3][4] = {
     {L"無", L"垂直", L"水平", L"水平和垂直"},
 };
 
-// nGetLang(): 1 English, 2 Traditional Chinese, anything else Simplified.
-int nLabelSet() {
-    const int lang = nGetLang();
-    if (lang == 1) return 0;
-    if (lang == 2) return 2;
-    return 1;
-}
+using kvsupport::nLabelSet;
 
 // A residual to three decimals; -1.0 (direction not used) as " —".
 CString strResidual(double value) {

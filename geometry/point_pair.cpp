@@ -1,6 +1,7 @@
 // CPointPair: one calibration pair, a measured GPS point and the known grid
 // point it stands on, with its use in the fits.
 #include "kvrtk/geometry/point_check.h"
+#include "support/language_label.h"
 
 IMPLEMENT_SERIAL(CPointPair, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -14,13 +15,7 @@ const wchar_t* const kVersionLabel[3] = {L"Point pair version:\r\n", L"校正点
 const wchar_t* const kTypeLabel[3] = {L"Point pair type:\r\n", L"校正点对的类型:\r\n",
                                       L"校正點對的類型:\r\n"};
 
-// nGetLang(): 1 English, 2 Traditional Chinese, anything else Simplified.
-int nLabelSet() {
-    const int lang = nGetLang();
-    if (lang == 1) return 0;
-    if (lang == 2) return 2;
-    return 1;
-}
+using kvsupport::nLabelSet;
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // CQuakLine: a line read from a quake-line file, with the named points that
 // the file lists after it.
 #include <cmath>
-#include <cwchar>
 
 #include "kvrtk/platform/base/numedit.h"
 #include "kvrtk/platform/comm/kvcomm.h"
@@ -11,24 +10,8 @@ IMPLEMENT_SERIAL(CQuakLine, CLineArray, VERSIONABLE_SCHEMA | 1)
 
 namespace {
 
-// A number field; empty counts as 0, any other text must be a finite number
-// as a whole (a corrupt line is skipped, not taken in at made-up coordinates).
-bool bNumber(const CSentence& s, int i, double& value) {
-    CString text = s.Field(i);
-    text.Trim();
-    if (text.IsEmpty()) {
-        value = 0;
-        return true;
-    }
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(text.GetString(), &end);
-    if (end == text.GetString() || *end != L'\0' || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 bool bTriple(const CSentence& s, int first, XYH& p) {
-    return bNumber(s, first, p.x) && bNumber(s, first + 1, p.y) && bNumber(s, first + 2, p.h);
+    return s.bGetNumber(first, p.x) && s.bGetNumber(first + 1, p.y) && s.bGetNumber(first + 2, p.h);
 }
 
 }  // namespace
@@ -51,7 +34,7 @@ int CQuakLine::bImport(CString path) {
     XYH start, end;
     double length = 0;
     if (!bTriple(head, 2, start)) return FALSE;
-    if (type == 1 ? !bTriple(head, 5, end) : !bNumber(head, 6, length)) return FALSE;
+    if (type == 1 ? !bTriple(head, 5, end) : !head.bGetNumber(6, length)) return FALSE;
     m_strName = head.Field(0);
     vSetLineType(static_cast<unsigned char>(type));
     m_StartPt.m_GPSPoint.XYHSet(start);

@@ -1,6 +1,7 @@
 // CObsCtrlOption: settings of observed control points.
 #include "job/option_text.h"
 #include "kvrtk/options.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CObsCtrlOption, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -63,12 +64,7 @@ int CObsCtrlOption::bReadFile(CStdioFileCe& file) {
     return 1;
 }
 
-void CObsCtrlOption::vSetFlag(BYTE bit, int on) {
-    if (on)
-        m_bySaveFlags |= bit;
-    else
-        m_bySaveFlags &= static_cast<BYTE>(~bit);
-}
+void CObsCtrlOption::vSetFlag(BYTE bit, int on) { kvsupport::vSetBit(m_bySaveFlags, bit, on); }
 
 void CObsCtrlOption::vSetAutoSave(int on) { vSetFlag(kAutoSave, on); }
 void CObsCtrlOption::vSetAutoSave(CString text) { vSetFlag(kAutoSave, kvopt::bTextIsTrue(text)); }

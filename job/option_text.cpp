@@ -1,16 +1,11 @@
 #include "job/option_text.h"
 
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "support/language_label.h"
 
 namespace kvopt {
 
-int nLabelSet() {
-    switch (nGetLang()) {
-    case 1: return 0;
-    case 2: return 2;
-    default: return 1;
-    }
-}
+int nLabelSet() { return kvsupport::nLabelSet(); }
 
 void vWriteInt(CStdioFileCe& file, int value) {
     CString s;

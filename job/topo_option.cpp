@@ -1,6 +1,7 @@
 // CTopoOption: settings of ordinary topographic points.
 #include "job/option_text.h"
 #include "kvrtk/options.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CTopoOption, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -67,12 +68,7 @@ int CTopoOption::bReadFile(CStdioFileCe& file) {
     return 1;
 }
 
-void CTopoOption::vSetFlag(BYTE bit, int on) {
-    if (on)
-        m_bySaveFlags |= bit;
-    else
-        m_bySaveFlags &= static_cast<BYTE>(~bit);
-}
+void CTopoOption::vSetFlag(BYTE bit, int on) { kvsupport::vSetBit(m_bySaveFlags, bit, on); }
 
 void CTopoOption::vSetAutoSave(int on) { vSetFlag(kAutoSave, on); }
 void CTopoOption::vSetAutoSave(CString text) { vSetFlag(kAutoSave, kvopt::bTextIsTrue(text)); }

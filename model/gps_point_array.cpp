@@ -6,6 +6,7 @@
 
 #include "kvrtk/model/point_row_store.h"
 #include "model/text_form.h"
+#include "support/load_all.h"
 #include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPointArray, CObject, VERSIONABLE_SCHEMA | 1)
@@ -251,16 +252,9 @@ void CGPSPointArray::Serialize(CArchive& ar) {
     refPt.Serialize(ar);
     int version = 0, count = 0;
     ar >> version >> count;
-    if (count < 0) throw CArchiveException(CArchiveException::genericException);
-    std::vector<std::unique_ptr<CPointArray>> points;
-    for (int i = 0; i < count; ++i) {
-        auto point = std::make_unique<CPointArray>();
-        point->Serialize(ar);
-        points.push_back(std::move(point));
-    }
+    auto points = kvsupport::ReadRecords<CPointArray>(ar, count);
     m_RefPt = refPt;
-    m_PointArray.vRemoveAll();
-    for (auto& point : points) m_PointArray.Add(point.release());
+    kvsupport::ReplaceAll(m_PointArray, points);
 }
 
 // ---- text form -----------------------------------------------------------

@@ -3,18 +3,12 @@
 #include <cstdarg>
 
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "support/language_label.h"
 
 namespace kvmodel {
 
 const wchar_t* Label(const wchar_t* english, const wchar_t* simplified, const wchar_t* traditional) {
-    switch (nGetLang()) {
-    case 1:
-        return english;
-    case 2:
-        return traditional;
-    default:
-        return simplified;
-    }
+    return kvsupport::pszLabel(english, simplified, traditional);
 }
 
 void WriteLine(CStdioFileCe& file, const CString& text) {

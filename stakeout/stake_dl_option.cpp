@@ -1,18 +1,10 @@
 // CStakeDLOption: the persistent options of the power-line route screen.
 #include "kvrtk/stakeout.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CStakeDLOption, CObject, VERSIONABLE_SCHEMA | 1)
 
-namespace {
-
-void vSetBit(BYTE& flags, BYTE bit, BOOL on) {
-    if (on)
-        flags |= bit;
-    else
-        flags &= static_cast<BYTE>(~bit);
-}
-
-}  // namespace
+using kvsupport::vSetBit;
 
 CStakeDLOption::CStakeDLOption() { vInit(); }
 

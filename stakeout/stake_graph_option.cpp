@@ -8,17 +8,9 @@
 #include "kvrtk/platform/base/stdiofilece.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/platform/mfc/file.h"
+#include "support/flag_bits.h"
 
-namespace {
-
-void vSetBit(BYTE& flags, BYTE bit, BOOL on) {
-    if (on)
-        flags |= bit;
-    else
-        flags &= static_cast<BYTE>(~bit);
-}
-
-}  // namespace
+using kvsupport::vSetBit;
 
 CStakeGraphOption::CStakeGraphOption() { vInit(); }
 

@@ -2,19 +2,11 @@
 // the flags of the reference-line screen.
 #include "job/option_text.h"
 #include "kvrtk/stakeout.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CStakeLineOption, CObject, VERSIONABLE_SCHEMA | 1)
 
-namespace {
-
-void vSetBit(BYTE& flags, BYTE bit, BOOL on) {
-    if (on)
-        flags |= bit;
-    else
-        flags &= static_cast<BYTE>(~bit);
-}
-
-}  // namespace
+using kvsupport::vSetBit;
 
 CStakeLineOption::CStakeLineOption() { vInit(); }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kvrtk/model/point_row_store.h"
+#include "support/load_all.h"
 
 IMPLEMENT_SERIAL(CStakePoints, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -182,16 +183,9 @@ void CStakePoints::vLoad(CArchive& ar, bool withVersion) {
     if (withVersion) ar >> version;
     int count = 0;
     ar >> count;
-    if (count < 0) throw CArchiveException(CArchiveException::genericException);
-    std::vector<std::unique_ptr<CPointArray>> points;
-    for (int i = 0; i < count; ++i) {
-        auto point = std::make_unique<CPointArray>();
-        point->Serialize(ar);
-        points.push_back(std::move(point));
-    }
+    auto points = kvsupport::ReadRecords<CPointArray>(ar, count);
     m_nVersion = version;
-    m_StakePtArray.vRemoveAll();
-    for (auto& point : points) m_StakePtArray.Add(point.release());
+    kvsupport::ReplaceAll(m_StakePtArray, points);
     vRebuildIndex();
 }
 

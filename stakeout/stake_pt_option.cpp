@@ -1,19 +1,11 @@
 // CStakePtOption: the persistent options of the point stakeout screen.
 #include "job/option_text.h"
 #include "kvrtk/stakeout.h"
+#include "support/flag_bits.h"
 
 IMPLEMENT_SERIAL(CStakePtOption, CObject, VERSIONABLE_SCHEMA | 1)
 
-namespace {
-
-void vSetBit(BYTE& flags, BYTE bit, BOOL on) {
-    if (on)
-        flags |= bit;
-    else
-        flags &= static_cast<BYTE>(~bit);
-}
-
-}  // namespace
+using kvsupport::vSetBit;
 
 CStakePtOption::CStakePtOption() : m_xyh() {
     m_xyh.x = m_xyh.y = m_xyh.h = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kvrtk/support.h"
+#include "support/language_label.h"
 
 CComDistGraph::CComDistGraph() = default;
 CComDistGraph::~CComDistGraph() = default;
@@ -18,21 +19,21 @@ void CComDistGraph::vComDist() {
 
 CString CComDistGraph::strComDist() const {
     CString text;
-    const int lang = nGetLang();
     if (m_nMode == 0 && m_arrPts.size() == 2) {
         const double d = std::hypot(m_arrPts[1].x - m_arrPts[0].x, m_arrPts[1].y - m_arrPts[0].y);
-        if (lang == 1) text.Format(L"Computed H. Dist:\r\n%.3f\r\n", d);
-        else if (lang == 2) text.Format(L"計算的平距:\r\n%.3f\r\n", d);
-        else text.Format(L"计算的平距:\r\n%.3f\r\n", d);
+        text.Format(kvsupport::pszLabel(L"Computed H. Dist:\r\n%.3f\r\n", L"计算的平距:\r\n%.3f\r\n",
+                                        L"計算的平距:\r\n%.3f\r\n"),
+                    d);
     } else if (m_nMode == 1 && m_arrPts.size() == 1 && m_arrResult.size() == 1) {
         const XYH& p = m_arrPts[0];
         const XYH& f = m_arrResult[0];
         const double d = std::hypot(f.x - p.x, f.y - p.y);
-        if (lang == 1) text.Format(L"Computed H. Dist:\r\n%.3f\r\n", d);
-        else if (lang == 2)
-            text.Format(L"計算的平距:\r\n%.3f\r\n垂足坐標爲:\r\nx:%.3f\r\ny:%.3f\r\nh:%.3f\r\n", d, f.x, f.y, f.h);
-        else
-            text.Format(L"计算的平距:\r\n%.3f\r\n垂足坐标为:\r\nx:%.3f\r\ny:%.3f\r\nh:%.3f\r\n", d, f.x, f.y, f.h);
+        // The English text names the distance only; the foot point's
+        // coordinates follow in the Chinese texts.
+        text.Format(kvsupport::pszLabel(L"Computed H. Dist:\r\n%.3f\r\n",
+                                        L"计算的平距:\r\n%.3f\r\n垂足坐标为:\r\nx:%.3f\r\ny:%.3f\r\nh:%.3f\r\n",
+                                        L"計算的平距:\r\n%.3f\r\n垂足坐標爲:\r\nx:%.3f\r\ny:%.3f\r\nh:%.3f\r\n"),
+                    d, f.x, f.y, f.h);
     }
     return text;
 }

@@ -15,6 +15,7 @@
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/utf.h"
 #include "kvrtk/platform/win/win.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ void PlotBroken(CDC* dc, const CRectRange& range, const std::vector<XYH>& pts) {
 }
 
 CString DeleteQuestion() {
-    int lang = nGetLang();
-    return CString(lang == 1 ? L"Are you sure to delete the object?" : lang == 2 ? L"確定要刪除嗎?" : L"确定要删除吗?");
+    return CString(kvsupport::pszLabel(L"Are you sure to delete the object?", L"确定要删除吗?", L"確定要刪除嗎?"));
 }
 
-CString PromptCaption() { return CString(nGetLang() == 1 ? L"Prompt" : L"提示"); }
+CString PromptCaption() { return CString(kvsupport::pszLabel(L"Prompt", L"提示", L"提示")); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "support/language_label.h"
 
 CPointListCtrl::CPointListCtrl() { vSetOwnerData(TRUE); }
 CPointListCtrl::~CPointListCtrl() = default;
@@ -118,16 +119,15 @@ void CPointListCtrl::OnOdfinditemList(NMLVFINDITEM* find, LRESULT* result) {
 }
 
 std::vector<CString> kvPointListHeadings(int form, BOOL swap) {
-    const int lang = nGetLang();
-    const bool en = lang == 1, tw = lang == 2;
-    CString name(en ? L"Name" : tw ? L"點 名" : L"点 名");
-    CString code(en ? L"Code" : tw ? L"代 碼" : L"代 码");
-    CString lat(en ? L"Latitude" : tw ? L"緯 度" : L"纬 度");
-    CString lon(en ? L"Longitude" : tw ? L"經 度" : L"经 度");
-    CString north(en ? L"North" : tw ? L"北" : L"北");
-    CString east(en ? L"East" : tw ? L"東" : L"东");
-    CString hWgs(en ? L"Height(WGS84)" : L"高程(WGS84)");
-    CString hLocal(en ? L"Height(Locoal)" : tw ? L"高程(當地)" : L"高程(当地)");
+    using kvsupport::pszLabel;
+    CString name(pszLabel(L"Name", L"点 名", L"點 名"));
+    CString code(pszLabel(L"Code", L"代 码", L"代 碼"));
+    CString lat(pszLabel(L"Latitude", L"纬 度", L"緯 度"));
+    CString lon(pszLabel(L"Longitude", L"经 度", L"經 度"));
+    CString north(pszLabel(L"North", L"北", L"北"));
+    CString east(pszLabel(L"East", L"东", L"東"));
+    CString hWgs(pszLabel(L"Height(WGS84)", L"高程(WGS84)", L"高程(WGS84)"));
+    CString hLocal(pszLabel(L"Height(Locoal)", L"高程(当地)", L"高程(當地)"));
     switch (form) {
         case 0: return {name, code, lat, lon, hWgs};
         case 1: return {name, code, lat, lon, hLocal};

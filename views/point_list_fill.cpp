@@ -7,6 +7,7 @@
 #include "kvrtk/model.h"
 #include "kvrtk/support.h"
 #include "kvrtk/views/point_list_ctrl.h"
+#include "support/language_label.h"
 
 namespace {
 
@@ -50,10 +51,9 @@ BOOL RowTexts(CGPSPointArray* group, int index, int form, BOOL swap, CString& c1
 }
 
 CString HeadingName(INT_PTR g) {
-    const int lang = nGetLang();
     CString s;
-    if (g == 0) s.Format(lang == 1 ? L"Known point%d" : lang == 2 ? L"已知點%d" : L"已知点%d", static_cast<int>(g));
-    else s.Format(lang == 1 ? L"Base%d" : lang == 2 ? L"基準站%d" : L"基准站%d", static_cast<int>(g));
+    if (g == 0) s.Format(kvsupport::pszLabel(L"Known point%d", L"已知点%d", L"已知點%d"), static_cast<int>(g));
+    else s.Format(kvsupport::pszLabel(L"Base%d", L"基准站%d", L"基準站%d"), static_cast<int>(g));
     return s;
 }
 

@@ -3,6 +3,7 @@
 // empty (no position without a fix, no course when standing still); a field
 // that holds text is decoded in full or the sentence is broken.
 #include "kvrtk/platform/comm/nmea_sentence.h"
+#include "kvrtk/platform/comm/textform.h"
 
 #include <array>
 #include <charconv>
@@ -38,45 +39,6 @@ bool bFields(std::string_view body, const std::uint32_t* commas, std::size_t cou
     for (std::size_t i = 0; i < count; ++i) out.cut[i + 1] = commas[i];
     out.cut[count + 1] = static_cast<std::int64_t>(body.size());
     return true;
-}
-
-// A decimal number written in full: optional sign, digits, optional
-// fraction, no exponent. When the digits as an integer stay within 2^53 and
-// there are at most 22 decimals (all that receivers send), the integer and
-// the power of ten are both exact in a double, so their quotient is the
-// correctly rounded value. Anything longer goes through from_chars, which
-// rounds correctly too and ignores the locale.
-bool bNumber(std::string_view s, double& value) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const char* const first = p;
-    std::uint64_t mantissa = 0;
-    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    std::size_t digits = static_cast<std::size_t>(p - first);
-    std::size_t decimals = 0;
-    if (p != end && *p == '.') {
-        const char* const fraction = ++p;
-        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        decimals = static_cast<std::size_t>(p - fraction);
-        digits += decimals;
-    }
-    if (p != end || digits == 0) return false;
-    // Up to 19 digits the integer cannot have wrapped.
-    if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && decimals <= 22) {
-        const double v = static_cast<double>(mantissa) / kPow10[decimals];
-        value = negative ? -v : v;
-        return true;
-    }
-    const char* from = s.data();
-    if (*from == '+') ++from;  // from_chars takes no plus sign
-    const auto r = std::from_chars(from, end, value, std::chars_format::fixed);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 bool bInteger(std::string_view s, int& value) {
@@ -142,7 +104,7 @@ bool bAngle(std::string_view s, std::string_view hemi, int degreeDigits, double&
     if (!bDigits(s, static_cast<std::size_t>(degreeDigits), deg)) return false;
     const std::string_view rest = s.substr(static_cast<std::size_t>(degreeDigits));
     double minutes = 0.0;
-    if (rest.empty() || rest[0] == '-' || rest[0] == '+' || !bNumber(rest, minutes)) return false;
+    if (rest.empty() || rest[0] == '-' || rest[0] == '+' || !kvcomm::ParseDecimal(rest, minutes)) return false;
     if (minutes >= 60.0) return false;
     const double degrees = deg + minutes / 60.0;
     const double limit = degreeDigits == 2 ? 90.0 : 180.0;
@@ -165,7 +127,7 @@ bool bPosition(const Fields& f, std::size_t at, KvGpsFix& fix) {
 // An optional non-negative number: empty leaves `bit` clear.
 bool bOptional(std::string_view s, double& value, unsigned bit, KvGpsFix& fix) {
     if (s.empty()) return true;
-    if (!bNumber(s, value) || value < 0.0) return false;
+    if (!kvcomm::ParseDecimal(s, value) || value < 0.0) return false;
     fix.uHas |= bit;
     return true;
 }
@@ -173,7 +135,7 @@ bool bOptional(std::string_view s, double& value, unsigned bit, KvGpsFix& fix) {
 bool bCourse(std::string_view s, KvGpsFix& fix) {
     double degrees = 0.0;
     if (s.empty()) return true;
-    if (!bNumber(s, degrees) || degrees < 0.0 || degrees > 360.0) return false;
+    if (!kvcomm::ParseDecimal(s, degrees) || degrees < 0.0 || degrees > 360.0) return false;
     fix.dCourse = degrees >= 360.0 ? 0.0 : degrees * kDegree;
     fix.uHas |= KvGpsFix::kCourse;
     return true;
@@ -211,13 +173,13 @@ bool bGga(const Fields& f, NmeaPart& part) {
     }
     if (!bOptional(f[8], fix.dHdop, KvGpsFix::kHdop, fix)) return false;
     if (!f[9].empty()) {
-        if (!bNumber(f[9], fix.dAltitude) || (f[10] != "M" && !f[10].empty())) return false;
-        if (!f[11].empty() && (!bNumber(f[11], fix.dGeoidSep) || (f[12] != "M" && !f[12].empty()))) return false;
+        if (!kvcomm::ParseDecimal(f[9], fix.dAltitude) || (f[10] != "M" && !f[10].empty())) return false;
+        if (!f[11].empty() && (!kvcomm::ParseDecimal(f[11], fix.dGeoidSep) || (f[12] != "M" && !f[12].empty()))) return false;
         fix.dHeight = fix.dAltitude + fix.dGeoidSep;
         fix.uHas |= KvGpsFix::kHeight;
     }
     if (!f[13].empty()) {
-        if (!bNumber(f[13], fix.dDiffAge) || fix.dDiffAge < 0.0) return false;
+        if (!kvcomm::ParseDecimal(f[13], fix.dDiffAge) || fix.dDiffAge < 0.0) return false;
         fix.nStationId = 0;
         if (!f[14].empty() && !bInteger(f[14], fix.nStationId)) return false;
         fix.uHas |= KvGpsFix::kDiffAge;
@@ -264,7 +226,7 @@ bool bGst(const Fields& f, NmeaPart& part) {
     double v[7] = {};
     for (std::size_t i = 2; i < 9; ++i) {
         // Orientation (field 5) is an angle; the others are lengths.
-        if (!f[i].empty() && (!bNumber(f[i], v[i - 2]) || (i != 5 && v[i - 2] < 0.0))) return false;
+        if (!f[i].empty() && (!kvcomm::ParseDecimal(f[i], v[i - 2]) || (i != 5 && v[i - 2] < 0.0))) return false;
     }
     fix.dRms = v[0];
     // Receivers without a precision estimate leave the sigmas empty.
@@ -289,7 +251,7 @@ bool bGsa(const Fields& f, NmeaPart& part) {
     }
     double dop[3] = {};
     for (std::size_t i = 15; i < 18; ++i)
-        if (!f[i].empty() && (!bNumber(f[i], dop[i - 15]) || dop[i - 15] < 0.0)) return false;
+        if (!f[i].empty() && (!kvcomm::ParseDecimal(f[i], dop[i - 15]) || dop[i - 15] < 0.0)) return false;
     // Without a solution the receiver leaves the DOPs empty.
     if (f[15].empty() || f[16].empty() || f[17].empty()) return true;
     fix.dPdop = dop[0];
@@ -307,7 +269,7 @@ bool bVtg(const Fields& f, NmeaPart& part) {
         (!f[8].empty() && f[8] != "K"))
         return false;
     double magnetic = 0.0;
-    if (!f[3].empty() && !bNumber(f[3], magnetic)) return false;
+    if (!f[3].empty() && !kvcomm::ParseDecimal(f[3], magnetic)) return false;
     if (!bCourse(f[1], fix)) return false;
     double knots = 0.0, kmh = 0.0;
     KvGpsFix scratch;

@@ -1,5 +1,7 @@
 #include "kvrtk/platform/comm/sentence.h"
 
+#include "kvrtk/platform/comm/textform.h"
+
 #include <climits>
 #include <cstdlib>
 #include <locale.h>
@@ -66,4 +68,19 @@ double CSentence::Double(int i) const {
     char* end = nullptr;
     double v = strtod_l(t.c_str(), &end, CLocale());
     return end == t.c_str() ? 0.0 : v;
+}
+
+BOOL CSentence::bGetNumber(int i, double& value) const {
+    CString field = Field(i);
+    field.Trim();
+    if (field.IsEmpty()) {
+        value = 0;
+        return TRUE;
+    }
+    std::string text;
+    for (wchar_t c : field.str()) {
+        if (c <= 0 || c >= 0x80) return FALSE;
+        text.push_back(static_cast<char>(c));
+    }
+    return kvcomm::ParseDecimal(text, value, true) ? TRUE : FALSE;
 }

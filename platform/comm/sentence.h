@@ -36,6 +36,12 @@ public:
     // at the first other character; 0 when the field does not start with one.
     int Integer(int i) const;
     double Double(int i) const;
+    // Field i as a coordinate or distance for readers that refuse a broken
+    // line instead of taking it in at made-up values: an empty field (blanks
+    // only) counts as 0, as older files leave fields empty; anything else,
+    // blanks around it aside, must be a whole finite decimal number, exponent
+    // allowed (kvcomm::ParseDecimal). FALSE, value untouched, otherwise.
+    BOOL bGetNumber(int i, double& value) const;
 
 private:
     CString m_sentence;

@@ -5,6 +5,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
+#include <string_view>
 
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/types.h"
@@ -38,6 +39,14 @@ BOOL ReadLabelledDouble(const KvLineReader& in, double& value);
 bool ParseInt(const CString& text, int& value);
 bool ParseFloat(const CString& text, float& value);
 bool ParseDouble(const CString& text, double& value);
+
+// The decimal numbers of measurement files (NMEA sentences, line and
+// quake-line sentences): an optional sign, digits with an optional fraction
+// ("12", "-0.5", ".5", "3."), and, only when allowExponent, an exponent
+// ("1.5e3"); no blanks, no other forms, the "C" conventions whatever the
+// locale. The value is correctly rounded. false (value untouched) for any
+// other text and for a value beyond the range of a double.
+bool ParseDecimal(std::string_view text, double& value, bool allowExponent = false);
 
 }  // namespace kvcomm
 

@@ -68,8 +68,8 @@ void CConvert::vAddThreePair(const XYZ& source, const XYZ& target) {
 // rotation is atan2(b, a) and the scale hypot(a, b).
 BOOL CConvert::bFitFour(bool fixScale, double& orgx, double& orgy, double& transx, double& transy, double& ca,
                         double& ck) const {
-    const size_t n = m_four.size();
-    if (n == 0) return FALSE;
+    if (m_four.empty()) return FALSE;
+    const double n = static_cast<double>(m_four.size());
     double msx = 0, msy = 0, mtx = 0, mty = 0;
     for (const FourPair& p : m_four) {
         msx += p.sx; msy += p.sy; mtx += p.tx; mty += p.ty;
@@ -114,8 +114,8 @@ BOOL CConvert::bCalFourParameterWC(double& orgx, double& orgy, double& transx, d
 }
 
 BOOL CConvert::CalThreeParameter(double& dx, double& dy, double& dz) {
-    const size_t n = m_three.size();
-    if (n == 0) return FALSE;
+    if (m_three.empty()) return FALSE;
+    const double n = static_cast<double>(m_three.size());
     double sx = 0, sy = 0, sz = 0;
     for (const ThreePair& p : m_three) {
         sx += p.t.X - p.s.X;
@@ -134,8 +134,8 @@ BOOL CConvert::CalThreeParameter(double& dx, double& dy, double& dz) {
 // collinear the normal matrix is singular; the minimum-norm solution is
 // taken: the slope along the line through the points and none across it.
 BOOL CConvert::bCalnihe(NIHEDATA& data) {
-    const size_t n = m_nihe.size();
-    if (n == 0) return FALSE;
+    if (m_nihe.empty()) return FALSE;
+    const double n = static_cast<double>(m_nihe.size());
     double mx = 0, my = 0, md = 0;
     for (const NihePoint& p : m_nihe) {
         mx += p.x; my += p.y; md += p.d;

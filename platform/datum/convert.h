@@ -29,7 +29,10 @@ public:
     // ellipsoid of the current coordinate system is used instead of this
     // converter's. FALSE on non-finite input or a latitude beyond the poles.
     BOOL BLHtoXYZ(double B, double L, double H, double* X, double* Y, double* Z, bool bCurrent = false) const;
-    // Earth-centred to geodetic, closed form. FALSE on non-finite input.
+    // Earth-centred (metres) to geodetic (radians, metres), closed form after
+    // Vermeille (2002), valid everywhere including the centre of the Earth:
+    // 1e-9 degrees and 0.1 mm against GeographicLib (tests/datum/geodesy_test.cpp).
+    // FALSE on non-finite input.
     BOOL XYZtoBLH(double X, double Y, double Z, double* B, double* L, double* H) const;
 
     // --- Pairs for the fits ---

@@ -26,9 +26,9 @@ CDatum::CDatum() {
 BOOL CDatum::bParseAngle(const CString& text, double& rad) {
     std::wstring s = text.str();
     // Trim blanks.
-    while (!s.empty() && std::iswspace(s.back())) s.pop_back();
+    while (!s.empty() && std::iswspace(static_cast<wint_t>(s.back()))) s.pop_back();
     size_t i = 0;
-    while (i < s.size() && std::iswspace(s[i])) ++i;
+    while (i < s.size() && std::iswspace(static_cast<wint_t>(s[i]))) ++i;
     s = s.substr(i);
     if (s.empty()) {
         rad = 0;

@@ -29,9 +29,11 @@ bool EllipsoidOk(double a, double f);
 // Geodetic <-> Earth-centred, closed form. Forward: the standard formulas
 // with the prime-vertical radius N = a / sqrt(1 - e^2 sin^2 B). Reverse:
 // H. Vermeille, "Direct transformation from geocentric coordinates to
-// geodetic coordinates", J. Geodesy 76 (2002), in the arrangement of
-// C. F. F. Karney's GeographicLib (Geocentric::IntReverse), exact to
-// nanometres at any height. Both FALSE on non-finite input or a bad ellipsoid.
+// geodetic coordinates", J. Geodesy 76 (2002) 451-454, extended to the
+// points near the centre (geodesy.cpp says how); 1e-9 degrees and 0.1 mm
+// against GeographicLib's CartConvert from the centre of the Earth to a
+// million kilometres out. Angles in radians, lengths in metres; any finite
+// X, Y, Z is accepted. Both false on non-finite input or a bad ellipsoid.
 bool GeodToEcef(double a, double f, double B, double L, double H, double& X, double& Y, double& Z);
 bool EcefToGeod(double a, double f, double X, double Y, double Z, double& B, double& L, double& H);
 

@@ -4,9 +4,10 @@
 // south to north, columns from west to east. Global grids wrap in longitude.
 #include "kvrtk/platform/datum/egm.h"
 
+#include <proj.h>
+
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -23,7 +24,7 @@ struct CEgmModule::Grid {
 
     // Value at a node; NaN for a missing value (the GTX marker -88.8888).
     double At(int r, int c) const {
-        const float v = values[static_cast<size_t>(r) * cols + c];
+        const float v = values[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)];
         return (std::isfinite(v) && std::fabs(v + 88.8888f) > 1e-3f) ? v : NAN;
     }
 };
@@ -56,7 +57,7 @@ std::shared_ptr<const CEgmModule::Grid> ReadGrid(const std::string& path) {
     if (!(g->dlat > 0) || !(g->dlon > 0) || g->rows < 2 || g->cols < 2 || g->rows > 100000 || g->cols > 100000 ||
         !std::isfinite(g->lat0) || !std::isfinite(g->lon0))
         return nullptr;
-    const size_t n = static_cast<size_t>(g->rows) * g->cols;
+    const size_t n = static_cast<size_t>(g->rows) * static_cast<size_t>(g->cols);
     std::vector<unsigned char> raw(n * 4);
     if (!in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()))) return nullptr;
     g->values.resize(n);
@@ -75,8 +76,27 @@ bool Exists(const std::string& p) {
     return static_cast<bool>(f);
 }
 
-// Candidate paths for a file name: as given, then in the program folder and
-// the PROJ data folders.
+// The folders in which PROJ itself looks for grids, in its order: the
+// user's writable PROJ folder, then PROJ_DATA (or the older PROJ_LIB) when
+// set, else PROJ's installed data folder. PROJ reports them as one list
+// separated like PATH.
+std::vector<std::string> ProjSearchPaths() {
+    std::vector<std::string> dirs;
+    const PJ_INFO info = proj_info();
+    const std::string list = info.searchpath ? info.searchpath : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) dirs.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
+// The grid file for a name: a path is taken as given; a bare name is looked
+// for in the program folder and then where PROJ looks for its grids. Empty
+// when it is nowhere.
 std::string Locate(const CString& file) {
     std::string name = Utf8(file);
     for (char& c : name)
@@ -84,16 +104,8 @@ std::string Locate(const CString& file) {
     if (name.find('/') != std::string::npos) return Exists(name) ? name : std::string();
     const std::string prog = Utf8(strGetExeFilePath()) + "/" + name;
     if (Exists(prog)) return prog;
-    if (const char* env = std::getenv("PROJ_DATA")) {
-        const std::string p = std::string(env) + "/" + name;
-        if (Exists(p)) return p;
-    }
-    if (const char* env = std::getenv("PROJ_LIB")) {
-        const std::string p = std::string(env) + "/" + name;
-        if (Exists(p)) return p;
-    }
-    for (const char* dir : {"/usr/share/proj", "/usr/local/share/proj"}) {
-        const std::string p = std::string(dir) + "/" + name;
+    for (const std::string& dir : ProjSearchPaths()) {
+        const std::string p = dir + "/" + name;
         if (Exists(p)) return p;
     }
     return std::string();

@@ -15,7 +15,9 @@ public:
     CEgmModule() = default;
 
     // Loads a grid. A bare name is looked for in the program folder and then
-    // in the PROJ data folders. FALSE (module left empty) when it cannot be read.
+    // in PROJ's own grid search path (its user folder, then PROJ_DATA when
+    // set, else PROJ's data folder). FALSE (module left empty) when it cannot
+    // be found or read.
     BOOL bLoad(const CString& file);
     void vUnload();
     BOOL bIsLoaded() const { return m_grid ? TRUE : FALSE; }

@@ -28,55 +28,97 @@ bool GeodToEcef(double a, double f, double B, double L, double H, double& X, dou
     return true;
 }
 
+// Earth-centred to geodetic in closed form, after H. Vermeille, "Direct
+// transformation from geocentric coordinates to geodetic coordinates",
+// Journal of Geodesy 76 (2002) 451-454.
+//
+// The method: with the point's distance from the axis R = sqrt(X^2 + Y^2),
+// the foot of the ellipsoid normal through the point is where
+//     p / (k + e^2)^2 + q / k^2 = 1,   p = R^2 / a^2,  q = (1 - e^2) Z^2 / a^2,
+// and k = (N (1 - e^2) + h) / N. For k > 0 the left side falls steadily, so
+// there is exactly one positive root: the foot in the point's own quadrant,
+// which is also the nearest one. The paper reduces this quartic to a cubic
+// and solves it in closed form (its steps below, named as in the paper):
+//     r = (p + q - e^4) / 6,   s = e^4 p q / (4 r^3),
+//     t = cbrt(1 + s + sqrt(s (2 + s))),   u = r (1 + t + 1 / t),
+//     v = sqrt(u^2 + e^4 q),   w = e^2 (u + v - q) / (2 v),
+//     k = sqrt(u + v + w^2) - w,   D = k R / (k + e^2),
+// then latitude from Z and D, h = (k + e^2 - 1) / k * sqrt(D^2 + Z^2).
+//
+// Where this code departs from the paper, and why:
+// - s and t are carried multiplied by r^3 and r (S = r^3 s, T = r t), so that
+//   r = 0 needs no division; u = r + T + r^2 / T is the same root.
+// - Close to the centre (inside the evolute of the meridian ellipse, within
+//   about e^2 a = 43 km of the axis near the equatorial plane) s (2 + s) is
+//   negative, the cubic has three real roots and the paper's t is complex.
+//   There the cubic is solved in trigonometric form, taking its smallest
+//   root: every root leads to the same k, and near the equatorial plane the
+//   two larger roots merge into a double root that has lost its digits,
+//   while the smallest stays apart from them. That root is negative, and
+//   u + v is then formed as e^4 q / (v - u), which does not cancel.
+// - k is formed as (u + v) / (sqrt(u + v + w^2) + w) when w is positive, the
+//   same value without the cancellation of the paper's difference.
+// - Latitude is atan2(Z, D) and longitude atan2(Y, X), the values of the
+//   paper's half-angle formulas without their singular points.
+// - On the equatorial plane inside the evolute (Z = 0, R <= e^2 a) k is 0
+//   and the formulas give 0/0. The nearest foot is then off the equator:
+//   the normal through it meets the axis plane at the point, so
+//   h = -N (1 - e^2) and R = e^2 N cos(lat), which give
+//   tan(lat) = sqrt((e^4 - p) / ((1 - e^2) p)), h = -(a / e) sqrt((1 - e^2)(e^2 - p)).
+//   The centre itself lands on the north pole's side, h = -b.
+// - A sphere (e = 0) is the plain polar conversion; its centre is given
+//   latitude 0 and h = -a.
+//
+// Accuracy (tests/datum/geodesy_test.cpp): against GeographicLib's
+// CartConvert 1e-9 degrees and 0.1 mm, from the centre of the Earth through
+// the surface (poles and equator included) to a million kilometres out.
 bool EcefToGeod(double a, double f, double X, double Y, double Z, double& B, double& L, double& H) {
     if (!EllipsoidOk(a, f) || !std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z)) return false;
-    // Vermeille (2002) as arranged in GeographicLib's Geocentric::IntReverse (oblate case).
-    const double e2 = f * (2 - f), e2m = (1 - f) * (1 - f), e2a = std::fabs(e2), e4a = e2 * e2;
-    const double R = std::sqrt(X * X + Y * Y);  // well scaled: no need for hypot
-    const double slam = R != 0 ? Y / R : 0, clam = R != 0 ? X / R : 1;
-    double sphi, cphi, h;
-    const double p = (R / a) * (R / a), q = e2m * (Z / a) * (Z / a), r = (p + q - e4a) / 6;
-    if (!(e4a * q == 0 && r <= 0)) {
-        const double S = e4a * p * q / 4, r2 = r * r, r3 = r * r2, disc = S * (S + 2 * r3);
-        double u = r;
-        if (disc >= 0) {
-            double T3 = S + r3;
-            T3 += T3 < 0 ? -std::sqrt(disc) : std::sqrt(disc);
-            const double T = std::cbrt(T3);
-            u += T + (T != 0 ? r2 / T : 0);
-        } else {
-            const double ang = std::atan2(std::sqrt(-disc), -(S + r3));
-            u += 2 * r * std::cos(ang / 3);
-        }
-        const double v = std::sqrt(u * u + e4a * q);
-        const double uv = u < 0 ? e4a * q / (v - u) : u + v;
-        const double w = std::fmax(0.0, e2a * (uv - q) / (2 * v));
-        const double k = uv / (std::sqrt(uv + w * w) + w);
-        const double k1 = k, k2 = k + e2;
-        const double d = k1 * R / k2;
-        const double zk = Z / k1, rk = R / k2;
-        const double hh = std::sqrt(zk * zk + rk * rk);
-        sphi = zk / hh;
-        cphi = rk / hh;
-        h = (1 - e2m / k1) * std::sqrt(d * d + Z * Z);
+    const double e2 = f * (2 - f), e4 = e2 * e2;
+    const double R = std::sqrt(X * X + Y * Y);
+    const double lon = R != 0 ? std::atan2(Y, X) : 0.0;
+    double lat = 0, h = 0;
+    if (e2 == 0) {
+        const double rho = std::hypot(R, Z);
+        lat = rho != 0 ? std::atan2(Z, R) : 0.0;
+        h = rho - a;
     } else {
-        // On the equatorial plane inside the evolute of the ellipse.
-        const double zz = std::sqrt((e4a - p) / e2m), xx = std::sqrt(p);
-        const double hh = std::hypot(zz, xx);
-        sphi = zz / hh;
-        cphi = xx / hh;
-        if (Z < 0) sphi = -sphi;
-        h = -a * e2m * hh / e2a;
+        const double p = (R / a) * (R / a);
+        const double q = (1 - e2) * (Z / a) * (Z / a);
+        const double r = (p + q - e4) / 6;
+        if (q == 0 && r <= 0) {
+            // On the equatorial plane inside the evolute (see above).
+            lat = std::atan2(std::sqrt(e4 - p), std::sqrt((1 - e2) * p));
+            if (Z < 0) lat = -lat;
+            h = -(a / std::sqrt(e2)) * std::sqrt((1 - e2) * (e2 - p));
+        } else {
+            const double r3 = r * r * r;
+            const double S = e4 * p * q / 4;          // r^3 s
+            const double discriminant = S * (S + 2 * r3);  // r^6 s (2 + s)
+            double u;
+            if (discriminant >= 0) {
+                // One real root. Either sign of the square root gives the
+                // same T + r^2 / T; the one that adds to S + r^3 keeps T
+                // away from zero.
+                const double sum = S + r3;
+                const double T = std::cbrt(sum + std::copysign(std::sqrt(discriminant), sum));
+                u = r + T + (T != 0 ? r * r / T : 0.0);
+            } else {
+                // Three real roots (r < 0): the smallest, r (1 + 2 cos(theta / 3)).
+                const double theta = std::atan2(std::sqrt(-discriminant), -(S + r3));
+                u = r * (1 + 2 * std::cos(theta / 3));
+            }
+            const double v = std::sqrt(u * u + e4 * q);
+            const double uPlusV = u < 0 ? e4 * q / (v - u) : u + v;
+            const double w = e2 * (uPlusV - q) / (2 * v);
+            const double k = w > 0 ? uPlusV / (std::sqrt(uPlusV + w * w) + w) : std::sqrt(uPlusV + w * w) - w;
+            const double D = k * R / (k + e2);
+            lat = std::atan2(Z, D);
+            h = (k + e2 - 1) / k * std::hypot(D, Z);
+        }
     }
-    if (e2 == 0) {  // sphere: the general branch divides by zero when R = Z = 0
-        const double rr = std::hypot(R, Z);
-        if (rr == 0) { B = 0; L = std::atan2(slam, clam); H = -a; return true; }
-        sphi = Z / rr;
-        cphi = R / rr;
-        h = rr - a;
-    }
-    B = std::atan2(sphi, cphi);
-    L = std::atan2(slam, clam);
+    B = lat;
+    L = lon;
     H = h;
     return std::isfinite(B) && std::isfinite(L) && std::isfinite(H);
 }

@@ -12,6 +12,7 @@
 #include "kvrtk/platform/datum/datum.h"
 #include "kvrtk/platform/datum/datumnew.h"
 #include "kvrtk/platform/datum/helmert_reverse.h"
+#include "kvrtk/platform/datum/epsg_import.h"
 
 KVRTK_API_BEGIN
 

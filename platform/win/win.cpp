@@ -1,7 +1,6 @@
 #include "kvrtk/platform/win/win.h"
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -178,10 +177,9 @@ CString withSlash(CString folder) {
 CString kvGetProgramFolder() {
     if (!programFolderOverride().IsEmpty()) return withSlash(programFolderOverride());
     if (const char* home = std::getenv("KVRTK_HOME"); home && *home) return withSlash(CString::FromUtf8(home));
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return CString(L"./");
-    return withSlash(kvFolderOf(CString::FromUtf8(std::string(buf, static_cast<size_t>(n)))));
+    const CString exe = kvGetExecutablePath();
+    if (exe.IsEmpty()) return CString(L"./");
+    return withSlash(kvFolderOf(exe));
 }
 
 CString kvSetProgramFolder(const CString& folder) {

@@ -1,7 +1,8 @@
-// The few operating-system services that the libraries call: file deletion,
-// the clock, wide/narrow text conversion, beeps, message boxes and the program
-// folder. Clock and message boxes go through replaceable hooks so that a host
-// (or a test) decides what they do; the defaults never block.
+// The few operating-system services that the libraries and the kvrtk command
+// call: files and folders, the clock, wide/narrow text conversion, beeps,
+// message boxes and the program folder. Clock and message boxes go through
+// replaceable hooks so that a host (or a test) decides what they do; the
+// defaults never block.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
@@ -25,6 +26,36 @@ struct SYSTEMTIME {
 
 // Deletes a file; FALSE when it does not exist or cannot be removed.
 BOOL DeleteFileW(LPCWSTR path);
+
+// What a path names (GetFileAttributesW): INVALID_FILE_ATTRIBUTES when
+// nothing is there (or it cannot be looked at), else FILE_ATTRIBUTE_DIRECTORY
+// for a folder, FILE_ATTRIBUTE_NORMAL for anything else, with
+// FILE_ATTRIBUTE_READONLY added when the process may not write it.
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01u;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
+DWORD GetFileAttributesW(LPCWSTR path);
+
+// Creates one folder (its parent must exist); FALSE when something of that
+// name is there already or the folder cannot be made. Security attributes
+// are not supported: pass nullptr.
+BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes = nullptr);
+
+// A new, empty folder with a unique name that starts with prefix, in the
+// system's temporary folder (/tmp); the caller owns it and removes it. Empty
+// when none can be made.
+CString kvCreateTempFolder(const CString& prefix);
+
+// The path with its existing leading part resolved (symbolic links, "." and
+// "..", made absolute) and the rest appended as written, so that two paths
+// name the same file, existing or not yet, when these agree. Empty when the
+// path is empty or cannot be resolved.
+CString kvCanonicalPath(const CString& path);
+
+// The running program's own file, as a full path (GetModuleFileName of the
+// process), whatever KVRTK_HOME says; empty when it cannot be read.
+CString kvGetExecutablePath();
 
 // UTC (GetSystemTime) and local time (GetLocalTime) from the clock hook.
 void GetSystemTime(SYSTEMTIME* st);

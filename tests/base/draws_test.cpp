@@ -8,30 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_roundtrip.h"
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/platform/mfc/file.h"
 
 namespace {
 
-std::vector<BYTE> Store(const std::function<void(CArchive&)>& write) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
-
-std::vector<BYTE> Store(CObject& obj) {
-    return Store([&](CArchive& ar) { obj.Serialize(ar); });
-}
-
-void Load(CObject& obj, const std::vector<BYTE>& bytes) {
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    obj.Serialize(ar);
-}
+std::vector<BYTE> Store(const std::function<void(CArchive&)>& write) { return kvtest::StoreWith(write); }
+using kvtest::Load;
+using kvtest::Store;
 
 // One shape of every kind, with texts outside ASCII and coordinates whose
 // last digits show any loss of precision.

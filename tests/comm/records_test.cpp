@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_roundtrip.h"
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/platform/mfc/archive.h"
 #include "kvrtk/platform/mfc/file.h"
@@ -45,23 +46,8 @@ KvLineReader ReaderOf(const std::vector<CString>& lines, size_t& next) {
     };
 }
 
-template <class T>
-std::vector<BYTE> Store(T& record) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        record.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-template <class T>
-void Load(T& record, const std::vector<BYTE>& bytes) {
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    record.Serialize(ar);
-}
+using kvtest::Load;
+using kvtest::Store;
 
 // Every check that the four records share: the sample differs from the
 // defaults in every field, so a field lost on the way shows.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "common/archive_roundtrip.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/platform/mfc/mfc.h"
@@ -31,21 +32,9 @@ struct Saved {
     }
 };
 
-std::vector<BYTE> Store(CObject& o) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        o.Serialize(ar);
-        ar.Close();
-    }
-    return mem.Detach();
-}
+using kvtest::Store;
 
-void Load(CObject& o, const std::vector<BYTE>& bytes) {
-    CMemFile mem(bytes);
-    CArchive ar(&mem, CArchive::load);
-    o.Serialize(ar);
-}
+using kvtest::Load;
 
 // WGS-84 geodetic -> grid on the current system, as a point record does it,
 // and back to WGS-84.

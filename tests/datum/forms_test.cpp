@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "common/archive_roundtrip.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/platform/mfc/mfc.h"
@@ -16,21 +17,9 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-std::vector<BYTE> Store(CObject& o) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        o.Serialize(ar);
-        ar.Close();
-    }
-    return mem.Detach();
-}
+using kvtest::Store;
 
-void Load(CObject& o, const std::vector<BYTE>& bytes) {
-    CMemFile mem(bytes);
-    CArchive ar(&mem, CArchive::load);
-    o.Serialize(ar);
-}
+using kvtest::Load;
 
 // A system with every member away from its default, of the given type.
 CDatumNew Sample(int type) {

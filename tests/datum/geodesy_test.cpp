@@ -88,3 +88,35 @@ TEST(Geodesy, OtherEllipsoidsTakeFlatteningOrItsInverse) {
     EXPECT_NEAR(y1, ref[0][1], 1e-4);
     EXPECT_NEAR(z1, ref[0][2], 1e-4);
 }
+
+// The closed form against GeographicLib from the centre of the Earth to far
+// out: poles and equator, inside the evolute near the centre (where the
+// cubic has three real roots, and on the equatorial plane where the
+// general formulas give 0/0), the surface and high above it.
+TEST(Geodesy, EarthCentredToGeodeticAgreesWithCartConvertEverywhere) {
+    const double a = 6378137.0, b = 6356752.314245179;
+    std::vector<Triple> pts = {
+        {0, 0, b},          {0, 0, -b},       {0, 0, b + 8848},  {0, 0, -1000},     {1e-3, 0, b},
+        {a, 0, 0},          {0, a, 0},        {-a, 0, 0},        {0, -a - 100, 0},  {a - 10000, 0, 0},
+        {0, 0, 0},          {1, 0, 0},        {0, 1, 1e-12},     {30000, 0, 1e-6},  {-30795.7, -144.65, 1.6e-5},
+        {30000, 5000, 20},  {42000, 0, 0},    {42697, 0, -1e-3}, {42698, 0, 0},     {45000, 0, 1},
+        {1e3, 1e3, 1e3},    {-2e4, 3e4, -5e3}, {4.2164e7, 0, 0}, {1e9, 2e8, 3e8},   {0, 0, -1e9},
+        {-4e6, 3e6, 3.5e6}, {1.2e6, -6.2e6, 9e5},
+    };
+    // A spiral from 1 km to 40 000 km from the centre over every latitude.
+    for (int i = 0; i < 200; ++i) {
+        const double t = i * 0.731, r = 1.0e3 * std::pow(4.0e4, i / 199.0);
+        pts.push_back({r * std::cos(t) * std::cos(t * 0.37), r * std::sin(t) * std::cos(t * 0.37),
+                       r * std::sin(t * 0.37)});
+    }
+    const std::vector<Triple> ref = CartConvertReverse(pts);
+    ASSERT_EQ(ref.size(), pts.size());
+    CConvert c;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        double B, L, H;
+        ASSERT_TRUE(c.XYZtoBLH(pts[i][0], pts[i][1], pts[i][2], &B, &L, &H)) << i;
+        EXPECT_NEAR(B / kDeg, ref[i][0], 1e-9) << i;
+        EXPECT_NEAR(std::remainder(L / kDeg - ref[i][1], 360.0), 0.0, 1e-9) << i;
+        EXPECT_NEAR(H, ref[i][2], 1e-4) << i;
+    }
+}

@@ -1,7 +1,12 @@
 // EGM96 undulations against PROJ's vertical grid shift with the same grid.
 #include <gtest/gtest.h>
 
+#include <proj.h>
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "oracle.h"
@@ -77,4 +82,45 @@ TEST(Geoid, MissingOrDamagedGridsLoadNothing) {
     d.strEgmFile.Empty();
     EXPECT_TRUE(d.InitGGFFile());
     EXPECT_FALSE(d.pGetEgm()->bIsLoaded());
+}
+
+// A bare grid name is found where PROJ itself looks for grids, not in a
+// list of folders of our own: a grid only in a folder that PROJ is told
+// to search loads, and is gone again once PROJ no longer searches there.
+TEST(Geoid, BareNameFoundOnProjsOwnSearchPath) {
+    kvtest::TempDir dir;
+    // A 2 x 2 grid over 10..11 N, 20..21 E with undulation 7.5 m everywhere.
+    auto be64 = [](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        std::string out;
+        for (int i = 7; i >= 0; --i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
+        return out;
+    };
+    auto be32 = [](uint32_t bits) {
+        std::string out;
+        for (int i = 3; i >= 0; --i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
+        return out;
+    };
+    uint32_t undulation;
+    const float value = 7.5f;
+    std::memcpy(&undulation, &value, sizeof undulation);
+    std::string gtx = be64(10) + be64(20) + be64(1) + be64(1) + be32(2) + be32(2);
+    for (int i = 0; i < 4; ++i) gtx += be32(undulation);
+    kvtest::WriteFileBytes(dir.native("kvrtk-test-geoid.gtx"), gtx);
+
+    CEgmModule egm;
+    EXPECT_FALSE(egm.bLoad(CString(L"kvrtk-test-geoid.gtx")));
+    const std::string folder = dir.native("");
+    const char* paths[] = {folder.c_str()};
+    proj_context_set_search_paths(nullptr, 1, paths);
+    const BOOL found = egm.bLoad(CString(L"kvrtk-test-geoid.gtx"));
+    double n = 0;
+    const BOOL inside = egm.bGetUndulation(10.5 * M_PI / 180, 20.5 * M_PI / 180, n);
+    proj_context_set_search_paths(nullptr, 0, nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(inside);
+    EXPECT_NEAR(n, 7.5, 1e-9);
+    // The default grid is still found on PROJ's own path afterwards.
+    EXPECT_TRUE(egm.bLoad(CEgmModule::strDefaultFile()));
 }

@@ -70,6 +70,16 @@ inline std::vector<Triple> TmProj(double lon0, double k0, const std::vector<Trip
     return status == 0 ? ParseTriples(out) : std::vector<Triple>();
 }
 
+// GeographicLib's CartConvert, Earth-centred to geodetic on WGS-84: input
+// X Y Z (metres); output latitude, longitude (degrees), height (metres).
+inline std::vector<Triple> CartConvertReverse(const std::vector<Triple>& in) {
+    kvtest::TempDir dir;
+    const std::string path = WriteTriples(dir, "in.txt", in);
+    int status = 0;
+    const std::string out = kvtest::RunCommand("CartConvert -r -p 9 --input-file " + path + " 2>&1", &status);
+    return status == 0 ? ParseTriples(out) : std::vector<Triple>();
+}
+
 // A deterministic spread of n points over a latitude/longitude box (degrees).
 inline std::vector<Triple> Spread(double lat0, double lat1, double lon0, double lon1, int n, double h = 0) {
     std::vector<Triple> r;

@@ -6,21 +6,13 @@
 #include <sstream>
 #include <vector>
 
+#include "common/language_scope.h"
 #include "exchange/document_job_fixture.h"
 #include "kvrtk/platform/win/win.h"
 
 namespace {
 
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
-    LangScope(const LangScope&) = delete;
-    LangScope& operator=(const LangScope&) = delete;
-
-private:
-    int m_old;
-};
+using LangScope = kvtest::LanguageScope;
 
 // The antenna is library-wide; every test leaves it as it found it.
 class ProjectFile : public ::testing::Test {

@@ -27,6 +27,7 @@
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/mfc.h"
 #include "kvrtk/platform/win/win.h"
+#include "tests/common/archive_roundtrip.h"
 
 namespace kvfuzz {
 
@@ -87,11 +88,7 @@ inline std::string ReadBytes(const std::string& path) {
 // The archive form of an object: equal bytes, equal object.
 template <class T>
 std::vector<BYTE> Bytes(T& object) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
-    ar.Close();
-    return file.Data();
+    return kvtest::Store(object);
 }
 
 // Stops the process with a message when a promise of a reader is broken.

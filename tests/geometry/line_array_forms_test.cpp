@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/language_scope.h"
 #include "common/temp_dir.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/geometry.h"
@@ -17,14 +18,7 @@ namespace {
 using linetest::AngleLength;
 using linetest::TwoPoint;
 
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
-
-private:
-    int m_old;
-};
+using LangScope = kvtest::LanguageScope;
 
 std::string WriteWith(const kvtest::TempDir& dir, const std::function<void(CStdioFileCe&)>& write) {
     CStdioFileCe file;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/language_scope.h"
 #include "common/temp_dir.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/geometry.h"
@@ -18,14 +19,7 @@ namespace {
 using linetest::AngleLength;
 using linetest::TwoPoint;
 
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
-
-private:
-    int m_old;
-};
+using LangScope = kvtest::LanguageScope;
 
 CLineArray Named(const wchar_t* name) { return TwoPoint(name, XYH(0, 0, 0), XYH(10, 0, 0)); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/language_scope.h"
 #include "common/temp_dir.h"
 #include "kvrtk/geometry/point_check.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
-
-private:
-    int m_old;
-};
+using LangScope = kvtest::LanguageScope;
 
 // Makes a classic system current for one scope (no base shift, no geoid).
 class SystemScope {

@@ -8,20 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_roundtrip.h"
+#include "common/language_scope.h"
 #include "common/temp_dir.h"
 #include "kvrtk/geometry/point_check.h"
 
 namespace {
 
 // Puts a language in force for one scope.
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
-
-private:
-    int m_old;
-};
+using LangScope = kvtest::LanguageScope;
 
 CPointArray Gps(const wchar_t* name, double latDeg = 30.5, double lonDeg = 114.3, double h = 20.0) {
     CGPSPoint pos;
@@ -87,15 +82,7 @@ void Fill(CPointCheck& check) {
     ASSERT_TRUE(check.bAddOnePointPair(c, 2));
 }
 
-std::vector<BYTE> Store(CPointCheck& check) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        check.Serialize(ar);
-        ar.Close();
-    }
-    return mem.Detach();
-}
+using kvtest::Store;
 
 // ------------------------------------------------------------- name rules
 

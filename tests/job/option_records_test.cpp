@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "common/archive_roundtrip.h"
+#include "common/language_scope.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/options.h"
@@ -16,30 +18,11 @@
 namespace {
 
 // Sets the label language for one test and puts the previous one back.
-class LangScope {
-public:
-    explicit LangScope(int lang) : m_old(nSetLang(lang)) {}
-    ~LangScope() { nSetLang(m_old); }
+using LangScope = kvtest::LanguageScope;
 
-private:
-    int m_old;
-};
+using kvtest::Store;
 
-std::vector<BYTE> Store(CObject& obj) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        obj.Serialize(ar);
-        ar.Close();
-    }
-    return mem.Detach();
-}
-
-void Load(CObject& obj, std::vector<BYTE> bytes) {
-    CMemFile mem(std::move(bytes));
-    CArchive ar(&mem, CArchive::load);
-    obj.Serialize(ar);
-}
+using kvtest::Load;
 
 // Writes a record's text form with the given writer and returns the bytes.
 template <class Writer>

@@ -4,19 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/archive_roundtrip.h"
 #include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 
-std::vector<BYTE> store(const std::function<void(CArchive&)>& write) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
+std::vector<BYTE> store(const std::function<void(CArchive&)>& write) { return kvtest::StoreWith(write); }
 
 std::vector<BYTE> hex(std::initializer_list<int> bytes) {
     std::vector<BYTE> v;

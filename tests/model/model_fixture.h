@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "common/archive_roundtrip.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
@@ -107,20 +108,12 @@ using Bytes = std::vector<BYTE>;
 
 template <class T>
 Bytes StoreBytes(T& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
+    return kvtest::Store(object);
 }
 
 template <class T>
 void LoadBytes(T& object, const Bytes& bytes) {
-    CMemFile file(bytes);
-    CArchive ar(&file, CArchive::load);
-    object.Serialize(ar);
+    kvtest::Load(object, bytes);
 }
 
 // Little-endian byte builder for expected archive images.

@@ -7,26 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "common/archive_roundtrip.h"
 #include "kvrtk/stakeout.h"
 #include "kvrtk/platform/mfc/mfc.h"
 
 namespace {
 
-std::vector<BYTE> Store(CObject& obj) {
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        obj.Serialize(ar);
-        ar.Close();
-    }
-    return mem.Detach();
-}
+using kvtest::Store;
 
-void Load(CObject& obj, std::vector<BYTE> bytes) {
-    CMemFile mem(std::move(bytes));
-    CArchive ar(&mem, CArchive::load);
-    obj.Serialize(ar);
-}
+using kvtest::Load;
 
 // One flag: which byte and bit, its setters and getters, and its default.
 template <class T>

@@ -2,6 +2,7 @@
 // distance link and the continuous-point track.
 #include <gtest/gtest.h>
 
+#include "common/language_scope.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/views/com_dist_graph.h"
@@ -9,14 +10,7 @@
 
 namespace {
 
-class LangGuard {
-public:
-    explicit LangGuard(int lang) : m_old(nSetLang(lang)) {}
-    ~LangGuard() { nSetLang(m_old); }
-
-private:
-    int m_old;
-};
+using LangGuard = kvtest::LanguageScope;
 
 TEST(ComDistGraph, ResultTextsByModeAndLanguage) {
     CLineArray north = linetest::TwoPoint(L"N", XYH(0, 0, 10), XYH(10, 0, 20));

@@ -3,17 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/demo_steps.h"
@@ -30,17 +30,16 @@ constexpr double kDeg = M_PI / 180.0;
 // "../share/kvrtk/demo/" (an installation).
 std::string demoFolder() {
     if (const char* env = std::getenv("KVRTK_DEMO_DATA"); env && *env) return env;
-    std::vector<std::string> candidates{kvNativePath(kvGetProgramFolder()) + "demo"};
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        candidates.push_back((exe.parent_path() / "demo").string());
-        candidates.push_back((exe.parent_path().parent_path() / "share" / "kvrtk" / "demo").string());
+    std::vector<CString> candidates{kvGetProgramFolder() + L"demo"};
+    const CString exe = kvGetExecutablePath();
+    if (!exe.IsEmpty()) {
+        const CString exeFolder = kvFolderOf(exe);
+        candidates.push_back(exeFolder + L"/demo");
+        candidates.push_back(kvFolderOf(exeFolder) + L"/share/kvrtk/demo");
     }
-    struct stat st;
-    for (const std::string& folder : candidates)
-        if (::stat((folder + "/site.txt").c_str(), &st) == 0) return folder;
-    return candidates.back();
+    for (const CString& folder : candidates)
+        if (GetFileAttributesW(folder + L"/site.txt") != INVALID_FILE_ATTRIBUTES) return kvNativePath(folder);
+    return kvNativePath(candidates.back());
 }
 
 bool readSystem(const std::string& file, CDatumNew& system, std::string& error) {
@@ -94,12 +93,12 @@ int RunDemo(const Args& args) {
     if (args.size() > 1) return Usage(CommandNamed("demo"));
     std::string dir;
     if (args.empty()) {
-        char tmpl[] = "/tmp/kvrtk-demo-XXXXXX";
-        if (!mkdtemp(tmpl)) return Fail("cannot create a temporary folder");
-        dir = tmpl;
+        const CString folder = kvCreateTempFolder(L"kvrtk-demo-");
+        if (folder.IsEmpty()) return Fail("cannot create a temporary folder");
+        dir = kvNativePath(folder);
     } else {
         dir = args[0];
-        ::mkdir(dir.c_str(), 0777);
+        CreateDirectoryW(CString::FromUtf8(dir));  // an existing folder is used as it is
     }
     const std::string data = demoFolder();
     const std::string job = dir + "/kowloon.rpb";
@@ -250,11 +249,11 @@ int RunDemo(const Args& args) {
     }
     if (first) {
         XYH g = first->m_GPSPoint.XYHGet();
-        double distance = 0, st = 0, offset = 0, d = 0;
+        double lineDistance = 0, st = 0, offset = 0, d = 0;
         XYH foot;
-        int index = doc->m_pLines->nDistance(g, distance, foot);
+        int index = doc->m_pLines->nDistance(g, lineDistance, foot);
         if (CLineArray* line = index >= 0 ? doc->m_pLines->GetAt(index) : nullptr) {
-            std::printf("Nearest line to PT1: %s, %.4f m away", line->m_strName.ToUtf8().c_str(), distance);
+            std::printf("Nearest line to PT1: %s, %.4f m away", line->m_strName.ToUtf8().c_str(), lineDistance);
             if (line->FS(g.x, g.y, g.h, &st, &offset, &d))
                 std::printf(" (station %s, offset %.4f m)", strStationText(st).ToUtf8().c_str(), offset);
             std::printf("\n");

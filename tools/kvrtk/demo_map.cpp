@@ -1,6 +1,4 @@
 // kvrtk demo: the demo job's map, written next to the job.
-#include <filesystem>
-
 #include "demo_steps.h"
 #include "kvrtk/job.h"
 #include "kvrtk/views/map_graph.h"
@@ -9,7 +7,7 @@ namespace kvtool {
 namespace {
 
 bool RunMapStep(DemoContext& context, std::string& error) {
-    const std::string out = (std::filesystem::path(context.dir) / "demo_map.png").string();
+    const std::string out = context.dir + (!context.dir.empty() && context.dir.back() == '/' ? "" : "/") + "demo_map.png";
     CRTKDoc& doc = context.doc;
     // Names on for the picture; the job keeps its own setting.
     const BOOL names = doc.m_pGPSPoints->bShowPtName();

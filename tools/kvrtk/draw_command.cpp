@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "commands.h"
 #include "job_access.h"
 #include "kvrtk/job.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
 #include "kvrtk/views/map_graph.h"
 
 namespace kvtool {
@@ -43,11 +44,8 @@ bool ReadPair(const std::string& text, double& x, double& y) {
 
 // True when both paths name the same file (or would once created).
 bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    std::filesystem::path pa = std::filesystem::weakly_canonical(a, ec);
-    if (ec) return false;
-    std::filesystem::path pb = std::filesystem::weakly_canonical(b, ec);
-    return !ec && pa == pb;
+    const CString pa = kvCanonicalPath(CString::FromUtf8(a));
+    return !pa.IsEmpty() && pa == kvCanonicalPath(CString::FromUtf8(b));
 }
 
 int RunDraw(const Args& args) {

@@ -12,9 +12,9 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
+#include "kvrtk/platform/datum/epsg_import.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
-#include "tools/kvrtk/epsg_system.h"
 #include "tools/kvrtk/field_text.h"
 #include "tools/kvrtk/job_access.h"
 
@@ -175,7 +175,7 @@ int RunNew(const Args& args) {
             return 2;
         }
         EpsgImport info;
-        if (!SystemFromEpsg(static_cast<int>(code), noDatumShift, system, info, error)) return Fail(error);
+        if (!bSystemFromEpsg(static_cast<int>(code), noDatumShift, system, info, error)) return Fail(error);
         std::printf("coordinate system: %s (%s)\n", info.name.c_str(), info.method.c_str());
         std::printf("area of use: %s to %s east, %s to %s north\n", Fixed(info.area[0], 2).c_str(),
                     Fixed(info.area[2], 2).c_str(), Fixed(info.area[1], 2).c_str(), Fixed(info.area[3], 2).c_str());

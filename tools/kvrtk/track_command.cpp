@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kvrtk/job.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
 #include "kvrtk/support/save_track.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/fix_input.h"
@@ -24,9 +26,10 @@ const Command kTrack{"track", "kvrtk track JOB.rpb (--nmea FILE | --gpsd [HOST[:
                      RunTrack, 300};
 
 int ReadTrack(const std::string& trackPath) {
-    std::FILE* probe = std::fopen(trackPath.c_str(), "rb");
-    if (!probe) return Fail("cannot read track file " + trackPath);
-    std::fclose(probe);
+    {
+        CFile probe;
+        if (!probe.Open(CString::FromUtf8(trackPath), CFile::modeRead)) return Fail("cannot read track file " + trackPath);
+    }
     std::vector<XYH> points;
     CSaveTrack::vReadXYHArray(CString::FromUtf8(trackPath), points);
     for (const XYH& p : points) std::printf("%.3f %.3f %.3f\n", p.x, p.y, p.h);

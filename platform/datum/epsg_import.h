@@ -7,14 +7,21 @@
 // null-shift datums, 200 points each over the area of use, agree with cs2cs
 // to 1 mm grid-wise and back on WGS 84 (beyond PROJ's own round-trip
 // misclosure); the reversed 7-parameter sets agree with PROJ's inverse to
-// 0.1 mm (tests/datum/test_helmert_reverse.cpp).
+// 0.1 mm (tests/datum/helmert_reverse_test.cpp).
+//
+// Usage:
+//     CDatumNew system; EpsgImport info; std::string error;
+//     if (!bSystemFromEpsg(27700, false, system, info, error)) report(error);
+//     else keep(system), show(info.transform);
 #pragma once
+#include "kvrtk/platform/mfc/export.h"
 #include <string>
+
+KVRTK_API_BEGIN
 
 class CDatumNew;
 
-namespace kvtool {
-
+// What an import found, in words for the surveyor.
 struct EpsgImport {
     std::string name;       // the system's name in PROJ's database
     std::string method;     // the projection method's name
@@ -23,14 +30,15 @@ struct EpsgImport {
     double area[4] = {-180, -90, 180, 90};  // area of use: west, south, east, north (degrees)
 };
 
-// FALSE with a one-line reason in error when the code is unknown, is not a
+// false with a one-line reason in error when the code is unknown, is not a
 // projected system, uses a unit other than the metre or a projection method
 // that the datum library does not have, or lies on a datum other than WGS 84
 // for which PROJ has no 3- or 7-parameter transformation (unless
 // allowNoDatumShift: the system is then taken without a datum shift).
-// Longitude parameters are carried from the system's prime meridian to
-// Greenwich. The transformation is the first Helmert one of PROJ's list for
-// the system's area of use, reversed exactly (helmert_reverse.h).
-bool SystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error);
+// system is only written on success. Longitude parameters are carried from
+// the system's prime meridian to Greenwich. The transformation is the first
+// Helmert one of PROJ's list for the system's area of use, reversed exactly
+// (helmert_reverse.h).
+bool bSystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error);
 
-}  // namespace kvtool
+KVRTK_API_END

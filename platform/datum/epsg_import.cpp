@@ -1,4 +1,4 @@
-#include "tools/kvrtk/epsg_system.h"
+#include "kvrtk/platform/datum/epsg_import.h"
 
 #include <proj.h>
 #include <proj_experimental.h>
@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "kvrtk/platform/datum/kvdatum.h"
-
-namespace kvtool {
+#include "kvrtk/platform/datum/datumnew.h"
+#include "kvrtk/platform/datum/helmert_reverse.h"
 
 namespace {
 
@@ -250,7 +249,7 @@ bool isWgs84Datum(const std::string& datumName) {
 
 }  // namespace
 
-bool SystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error) {
+bool bSystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error) {
     std::unique_ptr<PJ_CONTEXT, CtxDeleter> ctxHolder(proj_context_create());
     PJ_CONTEXT* ctx = ctxHolder.get();
     proj_log_level(ctx, PJ_LOG_NONE);
@@ -536,4 +535,3 @@ bool SystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImp
     return true;
 }
 
-}  // namespace kvtool

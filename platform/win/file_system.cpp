@@ -1,0 +1,51 @@
+// Files and folders on the POSIX file system behind the framework's calls
+// (GetFileAttributes, CreateDirectory) and the few path services that the
+// kvrtk command and the libraries share: the program's own file, a fresh
+// temporary folder, the resolved form of a path.
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    if (!path || !*path) return INVALID_FILE_ATTRIBUTES;
+    const std::string native = kvNativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (::access(native.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes) {
+    if (!path || !*path || securityAttributes) return FALSE;
+    return ::mkdir(kvNativePath(path).c_str(), 0777) == 0 ? TRUE : FALSE;
+}
+
+CString kvCreateTempFolder(const CString& prefix) {
+    // A prefix is a name, never a way into another folder.
+    if (prefix.Find(L'/') >= 0 || prefix.Find(L'\\') >= 0) return CString();
+    std::string pattern = "/tmp/" + kvNativePath(prefix) + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) return CString();
+    return CString::FromUtf8(pattern);
+}
+
+CString kvCanonicalPath(const CString& path) {
+    if (path.IsEmpty()) return CString();
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(kvNativePath(path), ec);
+    if (ec) return CString();
+    return CString::FromUtf8(resolved.string());
+}
+
+CString kvGetExecutablePath() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return CString();
+    return CString::FromUtf8(std::string(buf, static_cast<size_t>(n)));
+}
