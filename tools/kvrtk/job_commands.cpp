@@ -266,22 +266,20 @@ int RunAddPoint(const Args& args) {
     // The point and the archive change together: the database keeps the
     // point in an open transaction until the archive has been replaced, and
     // a failure of either leaves the job as it was.
-    CJobDatabase::m_bTransaction = 0;
-    CJobDatabase::DataBase_BeginTransaction();
-    auto undo = [&](const std::string& why) {
-        CJobDatabase::DataBase_RollbackTransaction();  // harmless when the edit already rolled back
-        CJobDatabase::m_bTransaction = 1;
-        return Fail(why);
-    };
+    CJobTransaction txn(CJobTransaction::eBulk);
+    if (!txn.bBegun()) return Fail(pos[0] + ": the job database refused the point");
     bool replaced = false;
     const bool ok = stake ? CPointTables::Db_AddOrReplaceStakePt(point, replaced)
                           : CPointTables::Db_AddOrReplaceGroupPt(point, replaced);
     if (ok && !stake) doc->m_strLastPtName = point.m_strName;
-    if (!ok) return undo(pos[0] + ": the job database refused the point");
-    if (!SaveJob(*doc, error)) return undo(error);
-    const int committed = g_JobDb.commit();
-    CJobDatabase::m_bTransaction = 1;
-    if (committed != 0) return Fail(pos[0] + ": the job database did not keep the point");
+    // A failure rolls the transaction back as it leaves the scope.
+    if (!ok) return Fail(pos[0] + ": the job database refused the point");
+    if (!SaveJob(*doc, error)) return Fail(error);
+    try {
+        txn.Commit();
+    } catch (CppSQLite3Exception&) {
+        return Fail(pos[0] + ": the job database did not keep the point");
+    }
     std::printf("%s %s\n", stake ? "stake point" : "point", pos[1].c_str());
     return 0;
 }
