@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "model/point_draw_cache.h"
 #include "model/text_form.h"
 
 IMPLEMENT_SERIAL(CGPSPoint, CObject, VERSIONABLE_SCHEMA | 2)
@@ -71,8 +72,13 @@ CGPSPoint::CGPSPoint(const CGPSPoint& other) : CObject() { *this = other; }
 
 CGPSPoint::~CGPSPoint() = default;
 
+void CGPSPoint::vEdited() const {
+    if (m_bCountEdits) kvrtk::vNotePointEdit();
+}
+
 CGPSPoint& CGPSPoint::operator=(const CGPSPoint& other) {
     if (this == &other) return *this;
+    vEdited();
     m_nCount = other.m_nCount;
     m_uCodType = other.m_uCodType;
     m_dX = other.m_dX;
@@ -110,6 +116,7 @@ void CGPSPoint::XYZ84Set(const XYZ& xyz) {
 }
 
 void CGPSPoint::Set_X_Y_H(double x, double y, double h) {
+    vEdited();
     m_dX = x;
     m_dY = y;
     m_dH = h;
@@ -122,6 +129,7 @@ void CGPSPoint::Get_X_Y_H(double* x, double* y, double* h) const {
 }
 
 BYTE CGPSPoint::uSetCodType(BYTE flags) {
+    vEdited();
     BYTE old = m_uCodType;
     m_uCodType = flags;
     return old;

@@ -3,6 +3,7 @@
 
 #include "kvrtk/model/points.h"
 #include "kvrtk/sqlite.h"
+#include "model/point_draw_cache.h"
 #include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPoints, CObject, VERSIONABLE_SCHEMA | 1)

@@ -74,7 +74,7 @@ CPointArray::~CPointArray() = default;
 
 CPointArray& CPointArray::operator=(const CPointArray& other) {
     if (this == &other) return *this;
-    m_GPSPoint = other.m_GPSPoint;
+    m_GPSPoint = other.m_GPSPoint;  // counts the edit for the show byte too
     m_uPointType = other.m_uPointType;
     m_nDbIndex = other.m_nDbIndex;
     m_strName = other.m_strName;
@@ -149,10 +149,16 @@ void CPointArray::vSetDHProp(const stDHProp* prop) {
 }
 
 void CPointArray::vSetShowPoint(BOOL show) {
+    m_GPSPoint.vEdited();
     if (show)
         m_uShowPtOption |= kShowBit;
     else
         m_uShowPtOption &= static_cast<BYTE>(~kShowBit);
+}
+
+void CPointArray::vSetShowPtOption(BYTE option) {
+    m_GPSPoint.vEdited();
+    m_uShowPtOption = option;
 }
 
 // ---- archive form --------------------------------------------------------
@@ -228,6 +234,7 @@ void CPointArray::Serialize(CArchive& ar) {
     m_bHasDHProp = hasProp ? TRUE : FALSE;
     if (prop) m_pDHProp = std::move(prop);
     if (echo) m_pfEchoHeight = std::make_unique<double>(*echo);
+    m_GPSPoint.vEdited();
     m_uShowPtOption = show;
 }
 

@@ -13,6 +13,10 @@
 KVRTK_API_BEGIN
 
 class CStdioFileCe;
+class CPointArray;
+namespace kvrtk {
+class CPointDrawCache;
+}
 
 // GPS time of a saved position: week and milliseconds of the week.
 struct PointTime {
@@ -104,6 +108,15 @@ public:
     BOOL bReadFile(CStdioFileCe& file);
 
 private:
+    friend class CPointArray;
+    friend class kvrtk::CPointDrawCache;
+    // Once a map's point cache has taken this record in, every change of the
+    // triple, the coordinate form or (through CPointArray) the show byte
+    // advances the process-wide point edit counter, so the cache is rebuilt
+    // before the next frame. Copies start uncounted.
+    void vCountEdits() { m_bCountEdits = true; }
+    void vEdited() const;
+
     // Grid conversion; `plainWgs84` takes form 0 through the direct WGS-84 path
     // whatever bGetDir() says (used for another system without shift).
     XYH XYHConvert(bool plainWgs84) const;
@@ -116,6 +129,7 @@ private:
     float m_fDiff = 99.9f;
     unsigned m_nCount = 0;
     BYTE m_uCodType = kGrid;
+    bool m_bCountEdits = false;  // not part of the value: never copied or stored
     double m_dX = 0.0;
     double m_dY = 0.0;
     double m_dH = 0.0;

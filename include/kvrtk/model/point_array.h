@@ -81,7 +81,7 @@ public:
     void vSetShowPoint(BOOL show);
     BOOL bShowPoint() const { return (m_uShowPtOption & kShowBit) ? TRUE : FALSE; }
     BYTE uGetShowPtOption() const { return m_uShowPtOption; }
-    void vSetShowPtOption(BYTE option) { m_uShowPtOption = option; }
+    void vSetShowPtOption(BYTE option);
 
     // Row number of this record in the job database (0 when not stored).
     int nGetDbIndex() const { return m_nDbIndex; }

@@ -44,6 +44,8 @@ class CRectRange;
 
 namespace kvrtk {
 
+class CPointDrawCache;
+
 // Index of the point records of a library by upper-cased name. Each name
 // maps to its records (shown and hidden) in library order. Entries carry the
 // record pointer and a hint of its list position; a record never moves up in
@@ -80,6 +82,8 @@ public:
     // The record's live position (correcting the hint), or -1 when the record
     // is no longer in its group.
     static INT_PTR nLocate(const CMyObArray& groups, Entry& entry);
+    // The change counter of the watched lists (it only grows).
+    std::uint64_t uListChanges() const { return *m_changes; }
     size_t uNames() const { return m_names.size(); }
 
 private:
@@ -308,6 +312,8 @@ private:
     BOOL bShowBit(BYTE bit) const { return (m_uShow & bit) ? TRUE : FALSE; }
 
     kvrtk::CPointNameIndex& Index();
+    // The per-point arrays of a map frame, brought up to date.
+    kvrtk::CPointDrawCache& DrawCache();
     // First record of that name in library order that is shown (when
     // `shownOnly`), lies in group `group` (when >= 0) and carries `code`
     // (when not empty).
@@ -322,6 +328,8 @@ private:
     BYTE m_uShow = kDefaultShow;
     kvrtk::CPointNameIndex m_Index;
     kvrtk::CStationIndex m_Stations;
+    // What a map frame reads of each point, made on the first frame.
+    std::unique_ptr<kvrtk::CPointDrawCache> m_pDrawCache;
 
     // Undo log of a text read: what to take back when a later group fails.
     struct Undo {
