@@ -11,12 +11,6 @@
 
 namespace {
 
-std::wstring Key(const CString& name) {
-    CString up(name);
-    up.MakeUpper();
-    return up.str();
-}
-
 // Groups to try, in order, for the neighbour of a point at an end of group g
 // (n groups): backwards wrapping to the last group, or forwards wrapping to
 // the first.
@@ -95,7 +89,7 @@ BOOL CGPSPoints::bRemoveOnePoint(const CString& name, const CString& code) {
         haveIndex = false;  // the copy comes back with the next import of the recycle table
     }
     if (haveIndex) m_Recycle[recycleIndex] = std::make_unique<CPointArray>(*hit.point);
-    m_Index.vRemove(Key(hit.point->m_strName), hit.point);
+    m_Index.vRemove(hit.point);
     CGPSPointArray* group = GetGroup(hit.group);
     group->m_PointArray.bRemoveAt(hit.pos);
     m_Index.vSynced();
