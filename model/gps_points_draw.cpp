@@ -18,7 +18,7 @@ const bool kSymbolsRegistered = [] {
     for (int type = 0; type < 32; ++type) {
         char name[32];
         std::snprintf(name, sizeof name, "point_type_%02d.png", type);
-        kvRegisterBitmapResource(CGPSPoints::kPointSymbolResource + type, name);
+        kvRegisterBitmapResource(static_cast<UINT>(CGPSPoints::kPointSymbolResource + type), name);
     }
     return true;
 }();
@@ -31,7 +31,7 @@ public:
         if (it != m_dcs.end()) return it->second.get();
         std::unique_ptr<CDC> dc;
         auto bmp = std::make_unique<CBitmap>();
-        if (bmp->LoadBitmap(CGPSPoints::kPointSymbolResource + type)) {
+        if (bmp->LoadBitmap(static_cast<UINT>(CGPSPoints::kPointSymbolResource + type))) {
             dc = std::make_unique<CDC>();
             dc->SelectObject(bmp.get());
             m_bitmaps.push_back(std::move(bmp));
@@ -56,7 +56,8 @@ public:
     // TRUE when p was marked before; marks it.
     bool bTestAndSet(CPoint p) {
         if (m_bits.empty() || !m_clip.PtInRect(p)) return false;
-        size_t i = static_cast<size_t>(p.y - m_clip.top) * m_clip.Width() + (p.x - m_clip.left);
+        const size_t i = static_cast<size_t>(p.y - m_clip.top) * static_cast<size_t>(m_clip.Width()) +
+                         static_cast<size_t>(p.x - m_clip.left);
         if (m_bits[i]) return true;
         m_bits[i] = true;
         return false;

@@ -81,6 +81,9 @@ CString NameOf(std::uint64_t r) {
     return name;
 }
 
+// An index below `size` (> 0) from a random number.
+INT_PTR Pick(std::uint64_t r, INT_PTR size) { return static_cast<INT_PTR>(r % static_cast<std::uint64_t>(size)); }
+
 void ExpectSameAsWalk(CGPSPoints& lib, const CString& name) {
     SCOPED_TRACE(name.ToUtf8());
     for (const wchar_t* code : {L"", L"C1"}) {
@@ -131,22 +134,22 @@ TEST_F(NameIndex, LookupsAgreeWithAWalkThroughAnyRunOfChanges) {
             break;
         }
         case 3: {  // show switch flipped through the record
-            CGPSPointArray* g = lib.GetGroup(static_cast<INT_PTR>((r >> 3) % lib.GetGroupCount()));
+            CGPSPointArray* g = lib.GetGroup(Pick(r >> 3, lib.GetGroupCount()));
             if (g->GetSize() > 0) {
-                CPointArray* p = g->GetAt(static_cast<INT_PTR>((r >> 8) % g->GetSize()));
+                CPointArray* p = g->GetAt(Pick(r >> 8, g->GetSize()));
                 p->vSetShowPoint(p->bShowPoint() ? FALSE : TRUE);
             }
             break;
         }
         case 5: {  // a record taken out of a group's list directly
-            CGPSPointArray* g = lib.GetGroup(static_cast<INT_PTR>((r >> 3) % lib.GetGroupCount()));
-            if (g->GetSize() > 0) g->m_PointArray.bRemoveAt(static_cast<INT_PTR>((r >> 8) % g->GetSize()));
+            CGPSPointArray* g = lib.GetGroup(Pick(r >> 3, lib.GetGroupCount()));
+            if (g->GetSize() > 0) g->m_PointArray.bRemoveAt(Pick(r >> 8, g->GetSize()));
             break;
         }
         case 6: {  // renamed behind the library's back: the old name no longer finds it
-            CGPSPointArray* g = lib.GetGroup(static_cast<INT_PTR>((r >> 3) % lib.GetGroupCount()));
+            CGPSPointArray* g = lib.GetGroup(Pick(r >> 3, lib.GetGroupCount()));
             if (g->GetSize() > 0) {
-                CPointArray* p = g->GetAt(static_cast<INT_PTR>((r >> 8) % g->GetSize()));
+                CPointArray* p = g->GetAt(Pick(r >> 8, g->GetSize()));
                 const CString old = p->m_strName;
                 p->m_strName = name;
                 ExpectSameAsWalk(lib, old);
