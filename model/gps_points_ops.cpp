@@ -1,6 +1,7 @@
 // CGPSPoints: neighbours across groups, removal and the recycle bin,
 // reference points, the inverse between two points and the map extents.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "kvrtk/geometry/cogo.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/sqlite.h"
+#include "model/point_draw_cache.h"
 
 namespace {
 
@@ -184,9 +186,20 @@ BOOL CGPSPoints::bCogoInvCom(const CString& from, const CString& to, double* azi
 BOOL CGPSPoints::bGetDrawRect(CRectRange* range, int& first) {
     if (!bShowPoint()) return FALSE;
     if (!range) return TRUE;
+    // The map frame's per-point arrays: shown switch and stored grid value
+    // without a visit to each record; other forms through the group.
+    const kvrtk::CPointDrawCache& points = DrawCache();
+    const std::uint8_t* flags = points.Flags();
+    size_t k = 0;
     for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
         CGPSPointArray* group = GetGroup(g);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+        if (!group) continue;
+        for (INT_PTR i = 0; i < group->GetSize(); ++i, ++k) {
+            if (!(flags[k] & kvrtk::CPointDrawCache::kShown)) continue;
+            if (flags[k] & kvrtk::CPointDrawCache::kStoredGrid) {
+                range->vModiTheRange(first, points.X()[k], points.Y()[k]);
+                continue;
+            }
             XYH xyh;
             if (group->bXYHGet(xyh, static_cast<int>(i))) range->vModiTheRange(first, xyh.x, xyh.y);
         }

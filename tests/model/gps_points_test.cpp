@@ -707,6 +707,19 @@ TEST_F(PointsDb, DrawRectangles)
     EXPECT_EQ(cont.dGetMinX(), -5);
     EXPECT_EQ(cont.dGetMaxX(), -5);  // the hidden continuous point is skipped
 
+    // A point moved or hidden in place after the first extent counts at once.
+    lib.GetGroup(0)->GetAt(0)->m_GPSPoint.XYHSet(XYH(-50, 20, 0));
+    range.vSetEmpty();
+    first = 1;
+    ASSERT_TRUE(lib.bGetDrawRect(&range, first));
+    EXPECT_EQ(range.dGetMinX(), -50);
+    lib.GetGroup(0)->GetAt(0)->vSetShowPoint(FALSE);
+    range.vSetEmpty();
+    first = 1;
+    ASSERT_TRUE(lib.bGetDrawRect(&range, first));
+    EXPECT_EQ(range.dGetMinX(), -5);
+    EXPECT_EQ(range.dGetMaxY(), 40);
+
     lib.vSetShowPoint(FALSE);
     first = 1;
     EXPECT_FALSE(lib.bGetDrawRect(&range, first));
