@@ -17,6 +17,11 @@
 // the list of groups or to a group's list of records (the lists report every
 // change to a counter the library watches), or a record that is no longer
 // where the index left it, and then rebuilds its indexes by itself.
+//
+// A map frame and the whole extent read the points from arrays kept beside
+// the records (shown switch and stored grid value per record, in library
+// order), made again when a list changes or a record changes its position,
+// coordinate form or show byte in place (model/point_draw_cache.h).
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
