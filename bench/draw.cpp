@@ -1,7 +1,9 @@
 // One map frame of 800 x 600 pixels over the whole extent of a point library
 // of n points (grid positions spread over 1000 m x 750 m), names off and on:
-// white picture, then CGPSPoints::Draw. The outside reference, measured in
-// the same run, is one pass that maps the same points to pixels with
+// white picture, then CGPSPoints::Draw. The frame reads per-point arrays
+// that the library keeps beside its records; the first frame after a point
+// changed, which makes them again, is reported on its own. The outside
+// reference, measured in the same run, is one pass that maps the same points to pixels with
 // CRectRange::LPtoDP from a plain array, the least any map must do per point.
 // Targets with names off: the frame of a million points costs at most four
 // reference passes, and the time per point at a million is at most 1.5 times
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -73,7 +76,7 @@ Job& JobOf(int n) {
 }
 
 struct Figures {
-    double frame = 0, reference = 0, walk = 0;
+    double frame = 0, reference = 0, walk = 0, afterEdit = 0;
 };
 std::map<std::pair<int, bool>, Figures>& Results() {
     static std::map<std::pair<int, bool>, Figures> r;
@@ -98,6 +101,14 @@ void BM_MapFrame(benchmark::State& state) {
     range.ModiRect(client);
     double frame = 0, reference = 0, walk = 0;
     long long checksum = 0;
+    // The first frame after a point moved in place: the per-point arrays of
+    // the frame are made again from the records, once.
+    CPointArray* moved = job.points->GetGroup(0)->GetAt(0);
+    moved->m_GPSPoint.XYHSet(moved->m_GPSPoint.XYHGet());
+    const auto e0 = Clock::now();
+    dc.FillSolidRect(client, RGB(255, 255, 255));
+    job.points->Draw(&dc, &range, nullptr);
+    const double afterEdit = std::chrono::duration<double>(Clock::now() - e0).count();
     for (auto _ : state) {
         auto t0 = Clock::now();
         dc.FillSolidRect(client, RGB(255, 255, 255));
@@ -124,7 +135,8 @@ void BM_MapFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(checksum);
     const double it = static_cast<double>(state.iterations());
-    Results()[{n, names}] = {frame / it, reference / it, walk / it};
+    Results()[{n, names}] = {frame / it, reference / it, walk / it, afterEdit};
+    state.counters["after_edit_ms"] = afterEdit * 1e3;
     state.counters["walk_ms"] = walk / it * 1e3;
     state.counters["frame_ms"] = frame / it * 1e3;
     state.counters["LPtoDP_ms"] = reference / it * 1e3;
@@ -155,9 +167,15 @@ int main(int argc, char** argv) {
         double ratio = m.frame / m.reference, growth = per(1'000'000, false) / per(10'000, false);
         std::printf("names off, 1M points: frame %.1f ms, LPtoDP pass %.1f ms, ratio %.2f (target <= 4): %s\n",
                     m.frame * 1e3, m.reference * 1e3, ratio, ratio <= 4.0 ? "met" : "NOT met");
-        std::printf("names off, 1M points: walking the library alone %.1f ms\n", m.walk * 1e3);
+        std::printf("names off, 1M points: walking the library alone %.1f ms, first frame after an edit %.1f ms\n",
+                    m.walk * 1e3, m.afterEdit * 1e3);
         std::printf("names off, time per point 1M / 10k: %.2f (target <= 1.5): %s\n", growth,
                     growth <= 1.5 ? "met" : "NOT met");
+    }
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char load[64] = {};
+        if (std::fgets(load, sizeof load, f)) std::printf("machine load (1, 5, 15 min): %s", load);
+        std::fclose(f);
     }
     benchmark::Shutdown();
     return 0;

@@ -161,13 +161,20 @@ public:
 };
 
 // Heap bytes that one point held in the point library costs: n points added
-// without a database, the heap in use (glibc's count) before and after.
+// without a database, the heap in use (glibc's count of small blocks plus the
+// large blocks it maps on their own, such as the arrays of a big index)
+// before and after.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_MemoryPerPoint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     NoRows noRows;
     for (auto _ : state) {
         IPointRowStore* old = kvSetPointRowStore(&noRows);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapInUse();
         {
             CGPSPoints lib;
             CPointArray point;
@@ -177,7 +184,7 @@ void BM_MemoryPerPoint(benchmark::State& state) {
                 point.m_strName = Name(i);
                 lib.bAddOnePt(point, nullptr, TRUE);
             }
-            const size_t after = mallinfo2().uordblks;
+            const size_t after = HeapInUse();
             if (lib.GetSize(FALSE) != n) state.SkipWithError("the points were not all added");
             state.counters["bytes_per_point"] = double(after - before) / n;
             state.counters["sizeof_CPointArray"] = sizeof(CPointArray);

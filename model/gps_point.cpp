@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "model/point_draw_cache.h"
 #include "model/text_form.h"
 
 IMPLEMENT_SERIAL(CGPSPoint, CObject, VERSIONABLE_SCHEMA | 2)
@@ -11,13 +12,6 @@ IMPLEMENT_SERIAL(CGPSPoint, CObject, VERSIONABLE_SCHEMA | 2)
 namespace {
 
 constexpr int kRecordVersion = 1;
-
-// Allocates the block when missing and gives it the value.
-template <class T>
-void Put(std::unique_ptr<T>& block, const T& value) {
-    if (!block) block = std::make_unique<T>();
-    *block = value;
-}
 
 // WGS-84 geodetic to WGS-84 Earth-centred.
 XYZ Wgs84Ecef(double b, double l, double h, bool flag) {
@@ -71,8 +65,45 @@ CGPSPoint::CGPSPoint(const CGPSPoint& other) : CObject() { *this = other; }
 
 CGPSPoint::~CGPSPoint() = default;
 
+CGPSPoint::Quality& CGPSPoint::Blocks() {
+    if (!m_pQuality) m_pQuality = std::make_unique<Quality>();
+    return *m_pQuality;
+}
+
+BYTE CGPSPoint::uWrittenFlags() const {
+    // The flags byte written announces only the blocks that are there.
+    const BYTE blocks = kHasError | kHasTime | kHasPDOP | kHasSatElev;
+    const BYTE present = m_pQuality ? m_pQuality->present : 0;
+    return static_cast<BYTE>(m_uCodType & (static_cast<BYTE>(~blocks) | present));
+}
+
+void CGPSPoint::vPutError(const XYH& error) {
+    Blocks().error = error;
+    m_pQuality->present |= kHasError;
+}
+
+void CGPSPoint::vPutTime(const PointTime& time) {
+    Blocks().time = time;
+    m_pQuality->present |= kHasTime;
+}
+
+void CGPSPoint::vPutPDOP(float pdop) {
+    Blocks().pdop = pdop;
+    m_pQuality->present |= kHasPDOP;
+}
+
+void CGPSPoint::vPutSatElev(const SatElev& sat) {
+    Blocks().satElev = sat;
+    m_pQuality->present |= kHasSatElev;
+}
+
+void CGPSPoint::vEdited() const {
+    if (m_bCountEdits) kvrtk::vNotePointEdit();
+}
+
 CGPSPoint& CGPSPoint::operator=(const CGPSPoint& other) {
     if (this == &other) return *this;
+    vEdited();
     m_nCount = other.m_nCount;
     m_uCodType = other.m_uCodType;
     m_dX = other.m_dX;
@@ -80,10 +111,12 @@ CGPSPoint& CGPSPoint::operator=(const CGPSPoint& other) {
     m_dH = other.m_dH;
     m_nPos_type = other.m_nPos_type;
     m_fDiff = other.m_fDiff;
-    if ((other.m_uCodType & kHasError) && other.m_pPtError) Put(m_pPtError, *other.m_pPtError);
-    if ((other.m_uCodType & kHasTime) && other.m_pTime) Put(m_pTime, *other.m_pTime);
-    if ((other.m_uCodType & kHasPDOP) && other.m_pfPDOP) Put(m_pfPDOP, *other.m_pfPDOP);
-    if ((other.m_uCodType & kHasSatElev) && other.m_pSatElev) Put(m_pSatElev, *other.m_pSatElev);
+    const BYTE copied = static_cast<BYTE>(other.m_uCodType & (other.m_pQuality ? other.m_pQuality->present : 0));
+    if (copied & kHasError) Blocks().error = other.m_pQuality->error;
+    if (copied & kHasTime) Blocks().time = other.m_pQuality->time;
+    if (copied & kHasPDOP) Blocks().pdop = other.m_pQuality->pdop;
+    if (copied & kHasSatElev) Blocks().satElev = other.m_pQuality->satElev;
+    if (copied) m_pQuality->present |= copied;
     return *this;
 }
 
@@ -110,6 +143,7 @@ void CGPSPoint::XYZ84Set(const XYZ& xyz) {
 }
 
 void CGPSPoint::Set_X_Y_H(double x, double y, double h) {
+    vEdited();
     m_dX = x;
     m_dY = y;
     m_dH = h;
@@ -122,6 +156,7 @@ void CGPSPoint::Get_X_Y_H(double* x, double* y, double* h) const {
 }
 
 BYTE CGPSPoint::uSetCodType(BYTE flags) {
+    vEdited();
     BYTE old = m_uCodType;
     m_uCodType = flags;
     return old;
@@ -130,7 +165,7 @@ BYTE CGPSPoint::uSetCodType(BYTE flags) {
 // ---- quality blocks ------------------------------------------------------
 
 void CGPSPoint::vSetError(double dx, double dy, double dh) {
-    Put(m_pPtError, XYH(dx, dy, dh));
+    vPutError(XYH(dx, dy, dh));
     m_uCodType |= kHasError;
 }
 
@@ -138,44 +173,44 @@ void CGPSPoint::vSetTime(WORD week, DWORD millisecs) {
     PointTime t;
     t.usGPSWeek = week;
     t.ulMillisecs = millisecs;
-    Put(m_pTime, t);
+    vPutTime(t);
     m_uCodType |= kHasTime;
 }
 
 void CGPSPoint::vSetPDOP(float pdop) {
-    Put(m_pfPDOP, pdop);
+    vPutPDOP(pdop);
     m_uCodType |= kHasPDOP;
 }
 
 void CGPSPoint::vSetSatElev(BYTE sats, float elevMask) {
-    SatElev s;
-    s.uSat = sats;
-    s.fElev = elevMask;
-    Put(m_pSatElev, s);
+    SatElev sat;
+    sat.uSat = sats;
+    sat.fElev = elevMask;
+    vPutSatElev(sat);
     m_uCodType |= kHasSatElev;
 }
 
 BOOL CGPSPoint::bGetError(XYH& error) const {
-    if (!m_pPtError) return FALSE;
-    error = *m_pPtError;
+    if (!bHas(kHasError)) return FALSE;
+    error = m_pQuality->error;
     return TRUE;
 }
 
 BOOL CGPSPoint::bGetTime(PointTime& time) const {
-    if (!m_pTime) return FALSE;
-    time = *m_pTime;
+    if (!bHas(kHasTime)) return FALSE;
+    time = m_pQuality->time;
     return TRUE;
 }
 
 BOOL CGPSPoint::bGetPDOP(float& pdop) const {
-    if (!m_pfPDOP) return FALSE;
-    pdop = *m_pfPDOP;
+    if (!bHas(kHasPDOP)) return FALSE;
+    pdop = m_pQuality->pdop;
     return TRUE;
 }
 
 BOOL CGPSPoint::bGetSatElev(SatElev& satElev) const {
-    if (!m_pSatElev) return FALSE;
-    satElev = *m_pSatElev;
+    if (!bHas(kHasSatElev)) return FALSE;
+    satElev = m_pQuality->satElev;
     return TRUE;
 }
 
@@ -289,16 +324,13 @@ XYH CGPSPoint::XYHGetDefPar(CDatum& datum) const {
 
 void CGPSPoint::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        BYTE flags = m_uCodType;
-        if (!m_pPtError) flags &= static_cast<BYTE>(~kHasError);
-        if (!m_pTime) flags &= static_cast<BYTE>(~kHasTime);
-        if (!m_pfPDOP) flags &= static_cast<BYTE>(~kHasPDOP);
-        if (!m_pSatElev) flags &= static_cast<BYTE>(~kHasSatElev);
+        const BYTE flags = uWrittenFlags();
         ar << kRecordVersion << flags << m_dX << m_dY << m_dH;
-        if (flags & kHasError) ar << m_pPtError->x << m_pPtError->y << m_pPtError->h;
-        if (flags & kHasTime) ar << m_pTime->usGPSWeek << static_cast<unsigned int>(m_pTime->ulMillisecs);
-        if (flags & kHasPDOP) ar << *m_pfPDOP;
-        if (flags & kHasSatElev) ar << m_pSatElev->uSat << m_pSatElev->fElev;
+        if (flags & kHasError) ar << m_pQuality->error.x << m_pQuality->error.y << m_pQuality->error.h;
+        if (flags & kHasTime)
+            ar << m_pQuality->time.usGPSWeek << static_cast<unsigned int>(m_pQuality->time.ulMillisecs);
+        if (flags & kHasPDOP) ar << m_pQuality->pdop;
+        if (flags & kHasSatElev) ar << m_pQuality->satElev.uSat << m_pQuality->satElev.fElev;
         ar << m_nPos_type << m_fDiff;
         return;
     }
@@ -340,10 +372,10 @@ void CGPSPoint::Serialize(CArchive& ar) {
 
     m_uCodType = flags;
     Set_X_Y_H(x, y, h);
-    if (error) Put(m_pPtError, *error);
-    if (time) Put(m_pTime, *time);
-    if (pdop) Put(m_pfPDOP, *pdop);
-    if (sat) Put(m_pSatElev, *sat);
+    if (error) vPutError(*error);
+    if (time) vPutTime(*time);
+    if (pdop) vPutPDOP(*pdop);
+    if (sat) vPutSatElev(*sat);
     m_nPos_type = posType;
     m_fDiff = diff;
 }
@@ -352,11 +384,7 @@ void CGPSPoint::Serialize(CArchive& ar) {
 
 void CGPSPoint::vWriteFile(CStdioFileCe& file) const {
     using namespace kvmodel;
-    BYTE flags = m_uCodType;
-    if (!m_pPtError) flags &= static_cast<BYTE>(~kHasError);
-    if (!m_pTime) flags &= static_cast<BYTE>(~kHasTime);
-    if (!m_pfPDOP) flags &= static_cast<BYTE>(~kHasPDOP);
-    if (!m_pSatElev) flags &= static_cast<BYTE>(~kHasSatElev);
+    const BYTE flags = uWrittenFlags();
 
     WriteLabel(file, L"Point coordinate version:", L"点的坐标版本:", L"點的坐標版本:");
     WriteValue(file, L"%d", kRecordVersion);
@@ -367,26 +395,26 @@ void CGPSPoint::vWriteFile(CStdioFileCe& file) const {
     WriteValue(file, L"%.20f", m_dH);
     if (flags & kHasError) {
         WriteLabel(file, L"Point precision:", L"点的精度:", L"點的精度:");
-        WriteValue(file, L"%.3f", m_pPtError->x);
-        WriteValue(file, L"%.3f", m_pPtError->y);
-        WriteValue(file, L"%.3f", m_pPtError->h);
+        WriteValue(file, L"%.3f", m_pQuality->error.x);
+        WriteValue(file, L"%.3f", m_pQuality->error.y);
+        WriteValue(file, L"%.3f", m_pQuality->error.h);
     }
     if (flags & kHasTime) {
         WriteLabel(file, L"Save time:", L"保存时间:", L"保存時間:");
         WriteLabel(file, L"GPS week:", L"GPS周:", L"GPS週:");
-        WriteValue(file, L"%d", static_cast<int>(m_pTime->usGPSWeek));
+        WriteValue(file, L"%d", static_cast<int>(m_pQuality->time.usGPSWeek));
         WriteLabel(file, L"GPS time(ms):", L"GPS时间(毫秒):", L"GPS時間(毫秒):");
-        WriteValue(file, L"%d", static_cast<int>(m_pTime->ulMillisecs));
+        WriteValue(file, L"%d", static_cast<int>(m_pQuality->time.ulMillisecs));
     }
     if (flags & kHasPDOP) {
         WriteLabel(file, L"PDOP value:", L"PDOP值:", L"PDOP值:");
-        WriteValue(file, L"%.3f", static_cast<double>(*m_pfPDOP));
+        WriteValue(file, L"%.3f", static_cast<double>(m_pQuality->pdop));
     }
     if (flags & kHasSatElev) {
         WriteLabel(file, L"SVs", L"卫星数", L"衛星數");
-        WriteValue(file, L"%d", static_cast<int>(m_pSatElev->uSat));
+        WriteValue(file, L"%d", static_cast<int>(m_pQuality->satElev.uSat));
         WriteLabel(file, L"Elevation mask", L"高度截止角", L"高度截止角");
-        WriteValue(file, L"%.3f", static_cast<double>(m_pSatElev->fElev));
+        WriteValue(file, L"%.3f", static_cast<double>(m_pQuality->satElev.fElev));
     }
     WriteLabel(file, L"Pos_Type", L"解类型", L"解類型");
     WriteValue(file, L"%d", m_nPos_type);
@@ -427,10 +455,10 @@ BOOL CGPSPoint::bReadFile(CStdioFileCe& file) {
 
     m_uCodType = flags;
     Set_X_Y_H(x, y, h);
-    if (flags & kHasError) Put(m_pPtError, error);
-    if (flags & kHasTime) Put(m_pTime, time);
-    if (flags & kHasPDOP) Put(m_pfPDOP, pdop);
-    if (flags & kHasSatElev) Put(m_pSatElev, sat);
+    if (flags & kHasError) vPutError(error);
+    if (flags & kHasTime) vPutTime(time);
+    if (flags & kHasPDOP) vPutPDOP(pdop);
+    if (flags & kHasSatElev) vPutSatElev(sat);
     m_nPos_type = posType;
     m_fDiff = diff;
     return TRUE;

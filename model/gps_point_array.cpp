@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kvrtk/model/point_row_store.h"
+#include "model/name_key.h"
 #include "model/text_form.h"
 #include "support/load_all.h"
 #include "kvrtk/platform/win/win.h"
@@ -14,12 +15,6 @@ IMPLEMENT_SERIAL(CGPSPointArray, CObject, VERSIONABLE_SCHEMA | 1)
 namespace {
 
 constexpr int kRecordVersion = 1;
-
-CString Upper(const CString& text) {
-    CString up(text);
-    up.MakeUpper();
-    return up;
-}
 
 bool AnswersGrid(BYTE form) { return form == CGPSPoint::kGrid; }
 bool AnswersLocal(BYTE form) { return form == CGPSPoint::kLocalGeodetic; }
@@ -48,11 +43,10 @@ const CPointArray* CGPSPointArray::pShownAt(int index) const {
 // ---- look-ups ------------------------------------------------------------
 
 CPointArray* CGPSPointArray::pGetPoint(const CString& name, const CString& code) const {
-    const CString wanted = Upper(name);
     for (INT_PTR i = 0; i < GetSize(); ++i) {
         CPointArray* point = GetAt(i);
         if (!point->bShowPoint()) continue;
-        if (Upper(point->m_strName) != wanted) continue;
+        if (!kvrtk::bSameName(point->m_strName, name)) continue;
         if (!code.IsEmpty() && point->m_strCode != code) continue;
         return point;
     }
@@ -80,11 +74,10 @@ BOOL CGPSPointArray::bGetLastName(CString& name) const {
 }
 
 BOOL CGPSPointArray::bGetNearPt(const CString& name, CString& nearName, BOOL next) const {
-    const CString wanted = Upper(name);
     const INT_PTR size = GetSize();
     for (INT_PTR i = 0; i < size; ++i) {
         const CPointArray* point = GetAt(i);
-        if (!point->bShowPoint() || Upper(point->m_strName) != wanted) continue;
+        if (!point->bShowPoint() || !kvrtk::bSameName(point->m_strName, name)) continue;
         // Neighbours are taken by list position, shown or not.
         if (i > 0 && i < size - 1) {
             nearName = GetAt(next ? i + 1 : i - 1)->m_strName;
@@ -206,10 +199,9 @@ BOOL CGPSPointArray::bXYHGetBaseError(const CPointArray* point, XYH& vector) {
 BOOL CGPSPointArray::bAddOnePt(int group, const CPointArray& point, BOOL always) {
     if (!always) {
         if (point.uDataGetPtType() != CPointArray::kNormalKeyed) MessageBeep(0);
-        const CString wanted = Upper(point.m_strName);
         for (INT_PTR i = 0; i < GetSize(); ++i) {
             CPointArray* existing = GetAt(i);
-            if (Upper(existing->m_strName) != wanted) continue;
+            if (!kvrtk::bSameName(existing->m_strName, point.m_strName)) continue;
             CPointArray replacement(point);
             if (DB_Gps_ReplacePt(group, &replacement, existing)) existing->vReplace(replacement);
             return FALSE;  // nothing was added

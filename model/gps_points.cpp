@@ -3,28 +3,11 @@
 
 #include "kvrtk/model/points.h"
 #include "kvrtk/job_database.h"
+#include "model/name_key.h"
+#include "model/point_draw_cache.h"
 #include "kvrtk/platform/win/win.h"
 
 IMPLEMENT_SERIAL(CGPSPoints, CObject, VERSIONABLE_SCHEMA | 1)
-
-namespace {
-
-std::wstring Key(const CString& name) {
-    CString up(name);
-    up.MakeUpper();
-    return up.str();
-}
-
-// The record's name, upper-cased, equals `key` (no copy made).
-bool SameKey(const CString& name, const std::wstring& key) {
-    const std::wstring& s = name.str();
-    if (s.size() != key.size()) return false;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (kvToUpper(s[i]) != key[i]) return false;
-    return true;
-}
-
-}  // namespace
 
 CGPSPoints::CGPSPoints() { vInit(); }
 
@@ -78,10 +61,9 @@ void CGPSPoints::vInit() {
 
 void CGPSPoints::vAppend(int group, std::unique_ptr<CPointArray> point) {
     CGPSPointArray* g = GetGroup(group);
-    const std::wstring key = Key(point->m_strName);
     CPointArray* raw = point.get();
     const INT_PTR pos = g->m_PointArray.Add(point.release());
-    m_Index.vAdd(key, group, raw, pos);
+    m_Index.vAdd(group, raw, pos);
     m_Index.vSynced();
     if (m_pUndo) m_pUndo->push_back(Undo{Undo::kAppend, group, raw, nullptr});
 }
@@ -170,18 +152,18 @@ BOOL CGPSPoints::bAddPoints(CGPSPointArray* group) {
 // ---- look-ups ----------------------------------------------------------------
 
 CGPSPoints::Hit CGPSPoints::FindFirst(const CString& name, const CString& code, bool shownOnly, int group) {
-    const std::wstring key = Key(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        kvrtk::CPointNameIndex::Bucket* bucket = Index().pFind(key);
-        if (!bucket) return Hit{};
+        kvrtk::CPointNameIndex& index = Index();
         bool stale = false;
-        for (auto& entry : *bucket) {
+        std::uint32_t e = index.uFind(name, stale);
+        for (; e != kvrtk::CPointNameIndex::kNone; e = index.At(e).next) {
+            kvrtk::CPointNameIndex::Entry& entry = index.At(e);
             if (group >= 0 && entry.group != group) {
-                if (entry.group > group) break;  // buckets are in library order
+                if (entry.group > group) break;  // chains are in library order
                 continue;
             }
             const INT_PTR pos = kvrtk::CPointNameIndex::nLocate(m_GPSPtArray, entry);
-            if (pos < 0 || !SameKey(entry.point->m_strName, key)) {
+            if (pos < 0 || !kvrtk::bSameName(entry.point->m_strName, name)) {
                 stale = true;  // the record moved, went or was renamed behind the library's back
                 break;
             }

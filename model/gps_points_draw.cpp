@@ -1,12 +1,15 @@
 // CGPSPoints on a map: point markers, type symbols, names and codes, and the
 // continuous-point track.
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "kvrtk/model.h"
 #include "kvrtk/platform/mfc/dc.h"
+#include "model/point_draw_cache.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ const bool kSymbolsRegistered = [] {
     for (int type = 0; type < 32; ++type) {
         char name[32];
         std::snprintf(name, sizeof name, "point_type_%02d.png", type);
-        kvRegisterBitmapResource(CGPSPoints::kPointSymbolResource + type, name);
+        kvRegisterBitmapResource(static_cast<UINT>(CGPSPoints::kPointSymbolResource + type), name);
     }
     return true;
 }();
@@ -28,7 +31,7 @@ public:
         if (it != m_dcs.end()) return it->second.get();
         std::unique_ptr<CDC> dc;
         auto bmp = std::make_unique<CBitmap>();
-        if (bmp->LoadBitmap(CGPSPoints::kPointSymbolResource + type)) {
+        if (bmp->LoadBitmap(static_cast<UINT>(CGPSPoints::kPointSymbolResource + type))) {
             dc = std::make_unique<CDC>();
             dc->SelectObject(bmp.get());
             m_bitmaps.push_back(std::move(bmp));
@@ -53,7 +56,8 @@ public:
     // TRUE when p was marked before; marks it.
     bool bTestAndSet(CPoint p) {
         if (m_bits.empty() || !m_clip.PtInRect(p)) return false;
-        size_t i = static_cast<size_t>(p.y - m_clip.top) * m_clip.Width() + (p.x - m_clip.left);
+        const size_t i = static_cast<size_t>(p.y - m_clip.top) * static_cast<size_t>(m_clip.Width()) +
+                         static_cast<size_t>(p.x - m_clip.left);
         if (m_bits[i]) return true;
         m_bits[i] = true;
         return false;
@@ -63,22 +67,6 @@ private:
     CRect m_clip;
     std::vector<bool> m_bits;
 };
-
-// The records of a large job lie apart on the heap, and a frame reads the
-// position and the show switch of each of them: waiting for every record in
-// turn makes the walk, not the drawing, the cost of a map of a big job. The
-// records a few places ahead are asked for while the current one is drawn, so
-// their fetches overlap. A hint only: it changes no value and never faults.
-constexpr INT_PTR kLookAhead = 8;
-
-void PrefetchRecord(const CPointArray* point) {
-    if (!point) return;
-    // Every cache line of the record: the position sits in the middle, the
-    // show switch at the end.
-    const char* first = reinterpret_cast<const char*>(point);
-    for (size_t at = 0; at < sizeof(CPointArray); at += 64) __builtin_prefetch(first + at);
-    __builtin_prefetch(first + sizeof(CPointArray) - 1);
-}
 
 void OpaqueText(CDC* dc, int x, int y, const CString& text) {
     int mode = dc->SetBkMode(OPAQUE);
@@ -90,24 +78,50 @@ void OpaqueText(CDC* dc, int x, int y, const CString& text) {
 
 }  // namespace
 
+kvrtk::CPointDrawCache& CGPSPoints::DrawCache() {
+    Index();  // every list watched: the list counter sees any change of membership
+    if (!m_pDrawCache) m_pDrawCache = std::make_unique<kvrtk::CPointDrawCache>();
+    const std::uint64_t changes = m_Index.uListChanges();
+    if (!m_pDrawCache->bCurrent(changes, m_GPSPtArray.GetSize())) m_pDrawCache->vBuild(m_GPSPtArray, changes);
+    return *m_pDrawCache;
+}
+
 void CGPSPoints::Draw(CDC* dc, CRectRange* range, RECT* /*rect*/) {
     if (!dc || !range || !bShowPoint()) return;
     const bool symbols = bShowPTSym(), names = bShowPtName(), codes = bShowPtCode();
     SymbolCache cache;
     MarkedPixels marked(dc->GetClipBox(), !symbols && !names && !codes && dc->GetROP2() == R2_COPYPEN);
+    // The shown switch and the stored grid value come from the frame's arrays,
+    // in library order; a record is read only for what the arrays lack (a
+    // grid value through the coordinate system, a symbol, a name, a code).
+    const kvrtk::CPointDrawCache& points = DrawCache();
+    const std::uint8_t* flags = points.Flags();
+    const double* xs = points.X();
+    const double* ys = points.Y();
+    size_t k = 0;
     for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
         CGPSPointArray* group = GetGroup(g);
+        if (!group) continue;
         const INT_PTR size = group->GetSize();
-        for (INT_PTR i = 0; i < std::min(size, kLookAhead); ++i) PrefetchRecord(group->GetAt(i));
-        for (INT_PTR i = 0; i < size; ++i) {
-            if (i + kLookAhead < size) PrefetchRecord(group->GetAt(i + kLookAhead));
-            const CPointArray* point = group->GetAt(i);
-            if (!point->bShowPoint()) continue;
-            XYH xyh;
-            if (!group->bXYHGet(point, xyh) || !range->InRange(xyh.x, xyh.y)) continue;
-            CPoint p = range->LPtoDP(xyh.x, xyh.y);
+        assert(k + static_cast<size_t>(size) <= points.uSize());
+        for (INT_PTR i = 0; i < size; ++i, ++k) {
+            const std::uint8_t f = flags[k];
+            if (!(f & kvrtk::CPointDrawCache::kShown)) continue;
+            const CPointArray* point = nullptr;
+            double x = xs[k], y = ys[k];
+            if (!(f & kvrtk::CPointDrawCache::kStoredGrid)) {
+                point = group->GetAt(i);
+                XYH xyh;
+                if (!group->bXYHGet(point, xyh)) continue;
+                x = xyh.x;
+                y = xyh.y;
+            }
+            if (!range->InRange(x, y)) continue;
+            CPoint p = range->LPtoDP(x, y);
             if (marked.bTestAndSet(p)) continue;
             dc->Ellipse(p.x - 1, p.y - 1, p.x + 1, p.y + 1);
+            if (!symbols && !names && !codes) continue;
+            if (!point) point = group->GetAt(i);
             if (symbols) {
                 CDC* symbol = cache.pGet(point->uGetPointype());
                 if (!symbol) continue;

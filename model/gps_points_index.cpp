@@ -1,9 +1,11 @@
-// Name index of the point library: upper-cased name -> records in library
-// order, with a position hint per record.
+// Name index of the point library: one open-addressing table of chains, each
+// chain the records of one name (upper-cased) in library order, with a
+// position hint per record. See CPointNameIndex for the layout.
 #include <algorithm>
 #include <memory>
 
 #include "kvrtk/model/points.h"
+#include "model/name_key.h"
 
 namespace kvrtk {
 
@@ -13,35 +15,91 @@ CGPSPointArray* GroupAt(const CMyObArray& groups, INT_PTR g) {
     return static_cast<CGPSPointArray*>(groups.GetAt(g));
 }
 
-std::wstring Key(const CString& name) {
-    CString up(name);
-    up.MakeUpper();
-    return up.str();
-}
+constexpr size_t kMinSlots = 16;
 
 }  // namespace
 
 CPointNameIndex::CPointNameIndex() : m_changes(std::make_shared<std::uint64_t>(0)) {}
 
 void CPointNameIndex::vClear() {
-    m_names.clear();
+    std::vector<std::uint32_t>().swap(m_slots);
+    std::vector<Entry>().swap(m_entries);
+    m_free = kNone;
+    m_used = 0;
     m_groups = -1;
 }
 
+void CPointNameIndex::vGrow(size_t names) {
+    // At most half the slots in use keeps the probe sequences short.
+    size_t want = kMinSlots;
+    while (want < names * 2) want <<= 1;
+    if (want <= m_slots.size()) return;
+    std::vector<std::uint32_t> old(want, kNone);
+    old.swap(m_slots);
+    const size_t mask = want - 1;
+    for (std::uint32_t head : old) {
+        if (head == kNone) continue;
+        size_t i = static_cast<size_t>(m_entries[head].hash) & mask;
+        while (m_slots[i] != kNone) i = (i + 1) & mask;
+        m_slots[i] = head;
+    }
+}
+
+size_t CPointNameIndex::uSlot(const CString& name, std::uint64_t hash, bool& stale) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t head = m_slots[i];
+        if (head == kNone) return i;
+        const Entry& first = m_entries[head];
+        if (first.hash != hash) continue;
+        if (bSameName(first.point->m_strName, name)) return i;
+        // Another name of the same hash, or a first record renamed since it
+        // was indexed (its name no longer gives the hash it was filed under).
+        if (uNameHash(first.point->m_strName) != first.hash) stale = true;
+    }
+}
+
+std::uint32_t CPointNameIndex::uNewEntry(const Entry& entry) {
+    if (m_free != kNone) {
+        const std::uint32_t e = m_free;
+        m_free = m_entries[e].next;
+        m_entries[e] = entry;
+        return e;
+    }
+    m_entries.push_back(entry);
+    return static_cast<std::uint32_t>(m_entries.size() - 1);
+}
+
 void CPointNameIndex::vBuild(CMyObArray& groups) {
-    m_names.clear();
+    vClear();
     groups.vWatch(m_changes);
-    INT_PTR total = 0;
-    for (INT_PTR g = 0; g < groups.GetSize(); ++g) total += GroupAt(groups, g) ? GroupAt(groups, g)->GetSize() : 0;
-    m_names.reserve(static_cast<size_t>(total));
-    for (INT_PTR g = 0; g < groups.GetSize(); ++g) {
+    size_t total = 0;
+    for (INT_PTR g = 0; g < groups.GetSize(); ++g)
+        if (CGPSPointArray* group = GroupAt(groups, g)) total += static_cast<size_t>(group->GetSize());
+    m_entries.reserve(total);
+    vGrow(total);
+    // Walking the library backwards and putting each record first in its
+    // chain leaves every chain in library order.
+    for (INT_PTR g = groups.GetSize() - 1; g >= 0; --g) {
         CGPSPointArray* group = GroupAt(groups, g);
         if (!group) continue;
         group->m_PointArray.vWatch(m_changes);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+        for (INT_PTR i = group->GetSize() - 1; i >= 0; --i) {
             CPointArray* point = group->GetAt(i);
-            // Walking in library order keeps every bucket in library order.
-            m_names[Key(point->m_strName)].push_back(Entry{static_cast<int>(g), point, i});
+            const std::uint64_t hash = uNameHash(point->m_strName);
+            bool stale = false;
+            const size_t slot = uSlot(point->m_strName, hash, stale);
+            const std::uint32_t head = m_slots[slot];
+            const std::uint32_t e =
+                uNewEntry(Entry{point, hash, static_cast<std::int32_t>(g), static_cast<std::int32_t>(i), head, kNone});
+            if (head == kNone) {
+                m_entries[e].prev = e;
+                ++m_used;
+            } else {
+                m_entries[e].prev = m_entries[head].prev;
+                m_entries[head].prev = e;
+            }
+            m_slots[slot] = e;
         }
     }
     m_groups = groups.GetSize();
@@ -54,26 +112,101 @@ bool CPointNameIndex::bSameShape(const CMyObArray& groups) const {
     return m_groups == groups.GetSize() && *m_changes == m_seen;
 }
 
-CPointNameIndex::Bucket* CPointNameIndex::pFind(const std::wstring& key) {
-    auto it = m_names.find(key);
-    return it == m_names.end() ? nullptr : &it->second;
+std::uint32_t CPointNameIndex::uFind(const CString& name, bool& stale) const {
+    if (m_slots.empty()) return kNone;
+    return m_slots[uSlot(name, uNameHash(name), stale)];
 }
 
-void CPointNameIndex::vAdd(const std::wstring& key, int group, CPointArray* point, INT_PTR pos) {
-    Bucket& bucket = m_names[key];
-    // Appended records follow every record of their own and earlier groups.
-    auto at = bucket.end();
-    while (at != bucket.begin() && (at - 1)->group > group) --at;
-    bucket.insert(at, Entry{group, point, pos});
+void CPointNameIndex::vAdd(int group, CPointArray* point, INT_PTR pos) {
+    vGrow(m_used + 1);
+    const std::uint64_t hash = uNameHash(point->m_strName);
+    bool stale = false;
+    const size_t slot = uSlot(point->m_strName, hash, stale);
+    const std::uint32_t head = m_slots[slot];
+    const std::uint32_t e = uNewEntry(Entry{point, hash, group, static_cast<std::int32_t>(pos), kNone, kNone});
+    if (head == kNone) {
+        m_entries[e].prev = e;
+        m_slots[slot] = e;
+        ++m_used;
+        return;
+    }
+    // Appended records follow every record of their own and earlier groups:
+    // from the chain's last entry back over the entries of later groups.
+    std::uint32_t after = m_entries[head].prev;
+    while (m_entries[after].group > group) {
+        if (after == head) {
+            after = kNone;
+            break;
+        }
+        after = m_entries[after].prev;
+    }
+    if (after == kNone) {  // the new first entry of the chain
+        m_entries[e].next = head;
+        m_entries[e].prev = m_entries[head].prev;
+        m_entries[head].prev = e;
+        m_slots[slot] = e;
+        return;
+    }
+    const std::uint32_t next = m_entries[after].next;
+    m_entries[e].prev = after;
+    m_entries[e].next = next;
+    m_entries[after].next = e;
+    if (next == kNone)
+        m_entries[head].prev = e;
+    else
+        m_entries[next].prev = e;
 }
 
-void CPointNameIndex::vRemove(const std::wstring& key, const CPointArray* point) {
-    auto it = m_names.find(key);
-    if (it != m_names.end()) {
-        Bucket& bucket = it->second;
-        auto e = std::find_if(bucket.begin(), bucket.end(), [&](const Entry& x) { return x.point == point; });
-        if (e != bucket.end()) bucket.erase(e);
-        if (bucket.empty()) m_names.erase(it);
+void CPointNameIndex::vRemove(const CPointArray* point) {
+    if (m_slots.empty()) return;
+    const std::uint64_t hash = uNameHash(point->m_strName);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash) & mask; m_slots[slot] != kNone; slot = (slot + 1) & mask) {
+        const std::uint32_t head = m_slots[slot];
+        if (m_entries[head].hash != hash) continue;
+        for (std::uint32_t e = head; e != kNone; e = m_entries[e].next) {
+            if (m_entries[e].point != point) continue;
+            Entry& x = m_entries[e];
+            if (e == head) {
+                if (x.next == kNone) {
+                    vEraseSlot(slot);
+                    --m_used;
+                } else {
+                    m_entries[x.next].prev = x.prev;
+                    m_slots[slot] = x.next;
+                }
+            } else {
+                m_entries[x.prev].next = x.next;
+                if (x.next == kNone)
+                    m_entries[head].prev = x.prev;
+                else
+                    m_entries[x.next].prev = x.prev;
+            }
+            x = Entry{};
+            x.next = m_free;
+            m_free = e;
+            return;
+        }
+    }
+    // Renamed since it was indexed: its entry cannot be found by its name and
+    // would outlive the record. The next use of the index rebuilds it.
+    m_groups = -1;
+}
+
+void CPointNameIndex::vEraseSlot(size_t slot) {
+    // Backward-shift deletion: later members of the probe run move up into
+    // the gap when their home slot allows, so no search stops short.
+    const size_t mask = m_slots.size() - 1;
+    size_t gap = slot;
+    m_slots[gap] = kNone;
+    for (size_t j = (gap + 1) & mask; m_slots[j] != kNone; j = (j + 1) & mask) {
+        const size_t home = static_cast<size_t>(m_entries[m_slots[j]].hash) & mask;
+        const bool movable = gap <= j ? (home <= gap || home > j) : (home <= gap && home > j);
+        if (movable) {
+            m_slots[gap] = m_slots[j];
+            m_slots[j] = kNone;
+            gap = j;
+        }
     }
 }
 
@@ -89,9 +222,9 @@ INT_PTR CPointNameIndex::nLocate(const CMyObArray& groups, Entry& entry) {
     const INT_PTR size = group->GetSize();
     // Records only move toward the front of their group (removals before
     // them), so the walk goes down from the hint.
-    for (INT_PTR i = std::min(entry.pos, size - 1); i >= 0; --i) {
+    for (INT_PTR i = std::min<INT_PTR>(entry.pos, size - 1); i >= 0; --i) {
         if (group->GetAt(i) == entry.point) {
-            entry.pos = i;
+            entry.pos = static_cast<std::int32_t>(i);
             return i;
         }
     }

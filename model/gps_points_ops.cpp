@@ -1,6 +1,7 @@
 // CGPSPoints: neighbours across groups, removal and the recycle bin,
 // reference points, the inverse between two points and the map extents.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,14 +9,9 @@
 #include "kvrtk/geometry/cogo.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/job_database.h"
+#include "model/point_draw_cache.h"
 
 namespace {
-
-std::wstring Key(const CString& name) {
-    CString up(name);
-    up.MakeUpper();
-    return up.str();
-}
 
 // Groups to try, in order, for the neighbour of a point at an end of group g
 // (n groups): backwards wrapping to the last group, or forwards wrapping to
@@ -95,7 +91,7 @@ BOOL CGPSPoints::bRemoveOnePoint(const CString& name, const CString& code) {
         haveIndex = false;  // the copy comes back with the next import of the recycle table
     }
     if (haveIndex) m_Recycle[recycleIndex] = std::make_unique<CPointArray>(*hit.point);
-    m_Index.vRemove(Key(hit.point->m_strName), hit.point);
+    m_Index.vRemove(hit.point);
     CGPSPointArray* group = GetGroup(hit.group);
     group->m_PointArray.bRemoveAt(hit.pos);
     m_Index.vSynced();
@@ -190,9 +186,20 @@ BOOL CGPSPoints::bCogoInvCom(const CString& from, const CString& to, double* azi
 BOOL CGPSPoints::bGetDrawRect(CRectRange* range, int& first) {
     if (!bShowPoint()) return FALSE;
     if (!range) return TRUE;
+    // The map frame's per-point arrays: shown switch and stored grid value
+    // without a visit to each record; other forms through the group.
+    const kvrtk::CPointDrawCache& points = DrawCache();
+    const std::uint8_t* flags = points.Flags();
+    size_t k = 0;
     for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
         CGPSPointArray* group = GetGroup(g);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+        if (!group) continue;
+        for (INT_PTR i = 0; i < group->GetSize(); ++i, ++k) {
+            if (!(flags[k] & kvrtk::CPointDrawCache::kShown)) continue;
+            if (flags[k] & kvrtk::CPointDrawCache::kStoredGrid) {
+                range->vModiTheRange(first, points.X()[k], points.Y()[k]);
+                continue;
+            }
             XYH xyh;
             if (group->bXYHGet(xyh, static_cast<int>(i))) range->vModiTheRange(first, xyh.x, xyh.y);
         }

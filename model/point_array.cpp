@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kRecordVersion = 1;
 
-template <class T>
-void Put(std::unique_ptr<T>& block, const T& value) {
-    if (!block) block = std::make_unique<T>();
-    *block = value;
-}
-
 struct TypeName {
     const wchar_t* english;
     const wchar_t* englishFixed;  // the second English column
@@ -72,21 +66,26 @@ CPointArray::CPointArray(const CPointArray& other) : CObject() { *this = other; 
 
 CPointArray::~CPointArray() = default;
 
+CPointArray::Attachments& CPointArray::More() {
+    if (!m_pMore) m_pMore = std::make_unique<Attachments>();
+    return *m_pMore;
+}
+
 CPointArray& CPointArray::operator=(const CPointArray& other) {
     if (this == &other) return *this;
-    m_GPSPoint = other.m_GPSPoint;
+    m_GPSPoint = other.m_GPSPoint;  // counts the edit for the show byte too
     m_uPointType = other.m_uPointType;
     m_nDbIndex = other.m_nDbIndex;
     m_strName = other.m_strName;
     m_strCode = other.m_strCode;
     m_uShowPtOption = other.m_uShowPtOption;
-    if (other.m_pStakeError) Put(m_pStakeError, *other.m_pStakeError);
-    if (other.m_pAntType) Put(m_pAntType, *other.m_pAntType);
-    if (other.m_bHasDHProp && other.m_pDHProp) {
-        Put(m_pDHProp, *other.m_pDHProp);
+    if (const XYH* e = other.pGetStakeError()) More().stakeError = *e;
+    if (const CAntType* a = other.pGetPtAntenna()) More().antenna = *a;
+    if (const stDHProp* d = other.pGetDHProp()) {
+        More().dhProp = *d;
         m_bHasDHProp = TRUE;
     }
-    if (other.m_pfEchoHeight) Put(m_pfEchoHeight, *other.m_pfEchoHeight);
+    if (const double* h = other.pEchoBlock()) More().echoHeight = *h;
     return *this;
 }
 
@@ -116,43 +115,51 @@ CString CPointArray::strGetPointTypeEng() const {
 // ---- attachments ---------------------------------------------------------
 
 void CPointArray::vSetStakeError(double dx, double dy, double dh) {
-    Put(m_pStakeError, XYH(dx, dy, dh));
+    More().stakeError = XYH(dx, dy, dh);
     m_uPointType |= kHasStakeError;
 }
 
 BOOL CPointArray::bGetError(XYH& error) const {
-    if (!m_pStakeError) return FALSE;
-    error = *m_pStakeError;
+    const XYH* e = pGetStakeError();
+    if (!e) return FALSE;
+    error = *e;
     return TRUE;
 }
 
 void CPointArray::vSetPtAntenna(const CAntType& antenna) {
     m_uPointType |= kHasAntenna;
-    Put(m_pAntType, antenna);
+    More().antenna = antenna;
 }
 
 void CPointArray::vSetEchoHeight(double height) {
     m_uPointType |= kHasEchoHeight;
-    Put(m_pfEchoHeight, height);
+    More().echoHeight = height;
 }
 
 BOOL CPointArray::bGetEchoHeight(double& height) const {
-    if (!m_pfEchoHeight) return FALSE;
-    height = *m_pfEchoHeight;
+    const double* h = pEchoBlock();
+    if (!h) return FALSE;
+    height = *h;
     return TRUE;
 }
 
 void CPointArray::vSetDHProp(const stDHProp* prop) {
     if (!prop) return;
     m_bHasDHProp = TRUE;
-    Put(m_pDHProp, *prop);
+    More().dhProp = *prop;
 }
 
 void CPointArray::vSetShowPoint(BOOL show) {
+    m_GPSPoint.vEdited();
     if (show)
         m_uShowPtOption |= kShowBit;
     else
         m_uShowPtOption &= static_cast<BYTE>(~kShowBit);
+}
+
+void CPointArray::vSetShowPtOption(BYTE option) {
+    m_GPSPoint.vEdited();
+    m_uShowPtOption = option;
 }
 
 // ---- archive form --------------------------------------------------------
@@ -165,23 +172,27 @@ void CPointArray::vSetShowPoint(BOOL show) {
 
 void CPointArray::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (m_pAntType) m_uPointType |= kHasAntenna;
-        if (m_pfEchoHeight) m_uPointType |= kHasEchoHeight;
+        const XYH* stakeError = pGetStakeError();
+        const CAntType* antenna = pGetPtAntenna();
+        const double* echo = pEchoBlock();
+        if (antenna) m_uPointType |= kHasAntenna;
+        if (echo) m_uPointType |= kHasEchoHeight;
         BYTE type = m_uPointType;
-        if (!m_pAntType) type &= static_cast<BYTE>(~kHasAntenna);
-        if (!m_pfEchoHeight) type &= static_cast<BYTE>(~kHasEchoHeight);
-        if (m_pStakeError)
+        if (!antenna) type &= static_cast<BYTE>(~kHasAntenna);
+        if (!echo) type &= static_cast<BYTE>(~kHasEchoHeight);
+        if (stakeError)
             type |= kHasStakeError;
         else
             type &= static_cast<BYTE>(~kHasStakeError);
         ar << kRecordVersion << m_strName << m_strCode << type;
-        if (m_pStakeError) ar << m_pStakeError->x << m_pStakeError->y << m_pStakeError->h;
+        if (stakeError) ar << stakeError->x << stakeError->y << stakeError->h;
         m_GPSPoint.Serialize(ar);
-        if (m_pAntType) m_pAntType->Serialize(ar);
-        m_bHasDHProp = m_pDHProp ? TRUE : FALSE;
+        if (antenna) m_pMore->antenna->Serialize(ar);
+        const stDHProp* prop = pDHBlock();
+        m_bHasDHProp = prop ? TRUE : FALSE;
         ar << static_cast<int>(m_bHasDHProp);
-        if (m_bHasDHProp) ar << m_pDHProp->fBase << m_pDHProp->nType << m_pDHProp->strNote;
-        if (m_pfEchoHeight) ar << *m_pfEchoHeight;
+        if (prop) ar << prop->fBase << prop->nType << prop->strNote;
+        if (echo) ar << *echo;
         ar << m_uShowPtOption;
         return;
     }
@@ -222,12 +233,13 @@ void CPointArray::Serialize(CArchive& ar) {
     m_strName = name;
     m_strCode = code;
     m_uPointType = type;
-    if (stakeError) Put(m_pStakeError, *stakeError);
+    if (stakeError) More().stakeError = *stakeError;
     m_GPSPoint = position;
-    if (antenna) m_pAntType = std::move(antenna);
+    if (antenna) More().antenna = std::move(*antenna);
     m_bHasDHProp = hasProp ? TRUE : FALSE;
-    if (prop) m_pDHProp = std::move(prop);
-    if (echo) m_pfEchoHeight = std::make_unique<double>(*echo);
+    if (prop) More().dhProp = std::move(*prop);
+    if (echo) More().echoHeight = *echo;
+    m_GPSPoint.vEdited();
     m_uShowPtOption = show;
 }
 
@@ -237,8 +249,9 @@ void CPointArray::vWriteFile(CStdioFileCe& file) const {
     using namespace kvmodel;
     // The type byte written announces only the blocks that follow.
     BYTE type = m_uPointType;
-    if (!m_pStakeError) type &= static_cast<BYTE>(~kHasStakeError);
-    if (!m_pAntType) type &= static_cast<BYTE>(~kHasAntenna);
+    const XYH* stakeError = pGetStakeError();
+    if (!stakeError) type &= static_cast<BYTE>(~kHasStakeError);
+    if (!pGetPtAntenna()) type &= static_cast<BYTE>(~kHasAntenna);
 
     WriteLabel(file, L"Point version:", L"点的版本:", L"點的版本:");
     WriteValue(file, L"%d", kRecordVersion);
@@ -251,14 +264,14 @@ void CPointArray::vWriteFile(CStdioFileCe& file) const {
     if (type & kHasStakeError) {
         WriteLabel(file, L"Asstaked error:", L"放样误差:", L"放樣誤差:");
         WriteLine(file, L"x:");
-        WriteValue(file, L"%.3f", m_pStakeError->x);
+        WriteValue(file, L"%.3f", stakeError->x);
         WriteLine(file, L"y:");
-        WriteValue(file, L"%.3f", m_pStakeError->y);
+        WriteValue(file, L"%.3f", stakeError->y);
         WriteLine(file, L"h:");
-        WriteValue(file, L"%.3f", m_pStakeError->h);
+        WriteValue(file, L"%.3f", stakeError->h);
     }
     m_GPSPoint.vWriteFile(file);
-    if (type & kHasAntenna) m_pAntType->vWriteFile(file, nGetLang());
+    if (type & kHasAntenna) pGetPtAntenna()->vWriteFile(file, nGetLang());
 }
 
 BOOL CPointArray::bReadFile(CStdioFileCe& file) {
@@ -283,8 +296,8 @@ BOOL CPointArray::bReadFile(CStdioFileCe& file) {
     m_strName = name;
     m_strCode = code;
     m_uPointType = type;
-    if (type & kHasStakeError) Put(m_pStakeError, stakeError);
+    if (type & kHasStakeError) More().stakeError = stakeError;
     m_GPSPoint = position;
-    if (type & kHasAntenna) Put(m_pAntType, antenna);
+    if (type & kHasAntenna) More().antenna = antenna;
     return TRUE;
 }

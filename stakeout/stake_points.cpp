@@ -5,27 +5,10 @@
 #include <memory>
 
 #include "kvrtk/model/point_row_store.h"
+#include "model/name_key.h"
 #include "support/load_all.h"
 
 IMPLEMENT_SERIAL(CStakePoints, CObject, VERSIONABLE_SCHEMA | 1)
-
-namespace {
-
-std::wstring Key(const CString& name) {
-    CString up(name);
-    up.MakeUpper();
-    return up.str();
-}
-
-bool SameKey(const CString& name, const std::wstring& key) {
-    const std::wstring& s = name.str();
-    if (s.size() != key.size()) return false;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (kvToUpper(s[i]) != key[i]) return false;
-    return true;
-}
-
-}  // namespace
 
 CStakePoints::CStakePoints() = default;
 
@@ -43,7 +26,7 @@ void CStakePoints::vRebuildIndex() {
     m_names.reserve(static_cast<size_t>(m_StakePtArray.GetSize()));
     for (INT_PTR i = 0; i < m_StakePtArray.GetSize(); ++i) {
         auto* point = static_cast<CPointArray*>(m_StakePtArray.GetAt(i));
-        m_names[Key(point->m_strName)].push_back(Entry{point, i});
+        m_names[kvrtk::NameKey(point->m_strName)].push_back(Entry{point, i});
     }
     vSyncShape();
 }
@@ -60,7 +43,7 @@ void CStakePoints::vCheckIndex() {
 
 template <class Accept>
 CPointArray* CStakePoints::pFind(const CString& name, INT_PTR* pos, Accept accept) {
-    const std::wstring key = Key(name);
+    const std::wstring key = kvrtk::NameKey(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         vCheckIndex();
         auto it = m_names.find(key);
@@ -70,7 +53,7 @@ CPointArray* CStakePoints::pFind(const CString& name, INT_PTR* pos, Accept accep
             // The live position: walk down from the hint.
             INT_PTR at = std::min(e.pos, m_StakePtArray.GetSize() - 1);
             while (at >= 0 && m_StakePtArray.GetAt(at) != e.point) --at;
-            if (at < 0 || !SameKey(e.point->m_strName, key)) {
+            if (at < 0 || !kvrtk::bNameHasKey(e.point->m_strName, key)) {
                 stale = true;
                 break;
             }
@@ -135,7 +118,7 @@ BOOL CStakePoints::bAddOneStakePt(CPointArray* point) {
     if (!DB_StPt_AddOnePt(copy.get())) return FALSE;
     CPointArray* raw = copy.get();
     const INT_PTR pos = m_StakePtArray.Add(copy.release());
-    m_names[Key(raw->m_strName)].push_back(Entry{raw, pos});
+    m_names[kvrtk::NameKey(raw->m_strName)].push_back(Entry{raw, pos});
     vSyncShape();
     return TRUE;
 }
@@ -152,7 +135,7 @@ int CStakePoints::nRemoveOneStakePt(const CString& name) {
     INT_PTR pos = -1;
     CPointArray* point = pFind(name, &pos, [](INT_PTR) { return true; });
     if (!point) return -1;
-    auto it = m_names.find(Key(point->m_strName));
+    auto it = m_names.find(kvrtk::NameKey(point->m_strName));
     if (it != m_names.end()) {
         auto& bucket = it->second;
         bucket.erase(std::find_if(bucket.begin(), bucket.end(), [&](const Entry& e) { return e.point == point; }));

@@ -585,6 +585,62 @@ TEST_F(PointsDb, RefusedChangesLeaveMemoryUnchanged)
     EXPECT_TRUE(lib.bExistPoint(CString(L"A")));
 }
 
+// A point row the database refuses leaves no record in memory, whichever way
+// the point arrives: group 0, a station's group, a new station's group (whose
+// base row is accepted while its "Base:" point and the point are refused).
+// The record must not hide in any group (hidden ones included) or linger in
+// the name index; once the database accepts again, the same point goes in once.
+TEST_F(PointsDb, RefusedPointRowLeavesNoRecordInMemory)
+{
+    struct Case {
+        const char* what;
+        bool station;   // with a reference point
+        double offset;  // of the station from the first one (0: its group exists)
+        BOOL always;
+    };
+    const Case cases[] = {
+        {"group 0, replace rule", false, 0, FALSE},
+        {"group 0, always appended", false, 0, TRUE},
+        {"existing station", true, 0, FALSE},
+        {"new station", true, 50, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGPSPoints lib;
+        CRefPt first = Station();
+        ASSERT_TRUE(lib.bAddOnePt(GridPoint(L"A", 1, 1, 1), nullptr, FALSE));
+        ASSERT_TRUE(lib.bAddOnePt(GridPoint(L"B", 2, 2, 2), &first, FALSE));
+        const int rows = PointRows();
+        const int records = lib.GetSize(FALSE);
+
+        CRefPt s = Station(c.offset, 0, 0);
+        Refuse("before insert on Table_GpsPtArray_Point_Array");
+        // TRUE: only a refused new group makes the add fail.
+        EXPECT_TRUE(lib.bAddOnePt(Hidden(GridPoint(L"NEW", 9, 9, 9)), c.station ? &s : nullptr, c.always));
+        Allow();
+
+        EXPECT_EQ(PointRows(), rows);
+        EXPECT_EQ(lib.GetSize(FALSE), records);
+        for (INT_PTR g = 0; g < lib.GetGroupCount(); ++g)
+            for (INT_PTR i = 0; i < lib.GetGroup(g)->GetSize(); ++i) {
+                const CString& name = lib.GetGroup(g)->GetAt(i)->m_strName;
+                EXPECT_TRUE(name == CString(L"A") || name == CString(L"B") || name == CString(L"Base:B"))
+                    << "group " << g << ": " << name.ToUtf8();
+            }
+        EXPECT_EQ(lib.GetGroupCount(), c.offset > 0 ? 3 : 2);  // a new station's group stays, empty
+        EXPECT_FALSE(lib.bExistPoint(CString(L"NEW")));
+
+        ASSERT_TRUE(lib.bAddOnePt(GridPoint(L"NEW", 9, 9, 9), c.station ? &s : nullptr, c.always));
+        XYH xyh;
+        ASSERT_TRUE(lib.bXYHGet(xyh, CString(L"new"), CString()));
+        EXPECT_EQ(xyh, XYH(9, 9, 9));
+        // The new station's group is there already: no second "Base:" point.
+        EXPECT_EQ(lib.GetSize(FALSE), records + 1);
+        EXPECT_EQ(PointRows(), rows + 1);
+        EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
+    }
+}
+
 // ---------------------------------------------------------------- inverse and reference points
 
 TEST_F(PointsDb, InverseBetweenTwoPoints)
@@ -650,6 +706,19 @@ TEST_F(PointsDb, DrawRectangles)
     ASSERT_TRUE(lib.bGetContDrawRect(first, &cont));
     EXPECT_EQ(cont.dGetMinX(), -5);
     EXPECT_EQ(cont.dGetMaxX(), -5);  // the hidden continuous point is skipped
+
+    // A point moved or hidden in place after the first extent counts at once.
+    lib.GetGroup(0)->GetAt(0)->m_GPSPoint.XYHSet(XYH(-50, 20, 0));
+    range.vSetEmpty();
+    first = 1;
+    ASSERT_TRUE(lib.bGetDrawRect(&range, first));
+    EXPECT_EQ(range.dGetMinX(), -50);
+    lib.GetGroup(0)->GetAt(0)->vSetShowPoint(FALSE);
+    range.vSetEmpty();
+    first = 1;
+    ASSERT_TRUE(lib.bGetDrawRect(&range, first));
+    EXPECT_EQ(range.dGetMinX(), -5);
+    EXPECT_EQ(range.dGetMaxY(), 40);
 
     lib.vSetShowPoint(FALSE);
     first = 1;

@@ -13,6 +13,10 @@
 KVRTK_API_BEGIN
 
 class CStdioFileCe;
+class CPointArray;
+namespace kvrtk {
+class CPointDrawCache;
+}
 
 // GPS time of a saved position: week and milliseconds of the week.
 struct PointTime {
@@ -104,18 +108,45 @@ public:
     BOOL bReadFile(CStdioFileCe& file);
 
 private:
+    friend class CPointArray;
+    friend class kvrtk::CPointDrawCache;
+    // Once a map's point cache has taken this record in, every change of the
+    // triple, the coordinate form or (through CPointArray) the show byte
+    // advances the process-wide point edit counter, so the cache is rebuilt
+    // before the next frame. Copies start uncounted.
+    void vCountEdits() { m_bCountEdits = true; }
+    void vEdited() const;
+
     // Grid conversion; `plainWgs84` takes form 0 through the direct WGS-84 path
     // whatever bGetDir() says (used for another system without shift).
     XYH XYHConvert(bool plainWgs84) const;
 
-    std::unique_ptr<XYH> m_pPtError;
-    std::unique_ptr<PointTime> m_pTime;
-    std::unique_ptr<float> m_pfPDOP;
-    std::unique_ptr<SatElev> m_pSatElev;
+    // The optional quality blocks live in one allocation, made on first use.
+    // A block is there when its bit (kHasError, kHasTime, kHasPDOP,
+    // kHasSatElev) is set in `present`, whatever the flags byte says.
+    struct Quality {
+        XYH error;
+        PointTime time;
+        float pdop = 0.0f;
+        SatElev satElev;
+        BYTE present = 0;
+    };
+    bool bHas(BYTE block) const { return m_pQuality && (m_pQuality->present & block); }
+    Quality& Blocks();  // allocated when missing
+    // A block's value, the block marked present; the flags byte is not touched.
+    void vPutError(const XYH& error);
+    void vPutTime(const PointTime& time);
+    void vPutPDOP(float pdop);
+    void vPutSatElev(const SatElev& sat);
+    // The flags byte with the bits of absent blocks cleared.
+    BYTE uWrittenFlags() const;
+
+    std::unique_ptr<Quality> m_pQuality;
     int m_nPos_type = 0;
     float m_fDiff = 99.9f;
     unsigned m_nCount = 0;
     BYTE m_uCodType = kGrid;
+    bool m_bCountEdits = false;  // not part of the value: never copied or stored
     double m_dX = 0.0;
     double m_dY = 0.0;
     double m_dH = 0.0;

@@ -3,6 +3,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
+#include <optional>
 
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/platform/datum/kvdatum.h"
@@ -67,21 +68,21 @@ public:
     // Attachments
     void vSetStakeError(double dx, double dy, double dh);
     BOOL bGetError(XYH& error) const;  // the stake error; FALSE when absent
-    const XYH* pGetStakeError() const { return m_pStakeError.get(); }
+    const XYH* pGetStakeError() const { return m_pMore && m_pMore->stakeError ? &*m_pMore->stakeError : nullptr; }
     void vSetPtAntenna(const CAntType& antenna);
-    const CAntType* pGetPtAntenna() const { return m_pAntType.get(); }
+    const CAntType* pGetPtAntenna() const { return m_pMore && m_pMore->antenna ? &*m_pMore->antenna : nullptr; }
     void vSetEchoHeight(double height);
     BOOL bGetEchoHeight(double& height) const;
     void vSetDHProp(const stDHProp* prop);  // null changes nothing
     // The route properties when the flag and the block are both there.
-    const stDHProp* pGetDHProp() const { return m_bHasDHProp && m_pDHProp ? m_pDHProp.get() : nullptr; }
+    const stDHProp* pGetDHProp() const { return m_bHasDHProp ? pDHBlock() : nullptr; }
     BOOL bHasDHProp() const { return m_bHasDHProp; }
 
     // Display
     void vSetShowPoint(BOOL show);
     BOOL bShowPoint() const { return (m_uShowPtOption & kShowBit) ? TRUE : FALSE; }
     BYTE uGetShowPtOption() const { return m_uShowPtOption; }
-    void vSetShowPtOption(BYTE option) { m_uShowPtOption = option; }
+    void vSetShowPtOption(BYTE option);
 
     // Row number of this record in the job database (0 when not stored).
     int nGetDbIndex() const { return m_nDbIndex; }
@@ -98,12 +99,21 @@ public:
     CString m_strCode;
 
 private:
-    std::unique_ptr<XYH> m_pStakeError;
-    std::unique_ptr<CAntType> m_pAntType;
-    std::unique_ptr<double> m_pfEchoHeight;
+    // The optional attachments live in one allocation, made on first use;
+    // each is there when its member holds a value.
+    struct Attachments {
+        std::optional<XYH> stakeError;
+        std::optional<CAntType> antenna;
+        std::optional<double> echoHeight;
+        std::optional<stDHProp> dhProp;  // kept even while the route flag is off
+    };
+    Attachments& More();  // allocated when missing
+    const double* pEchoBlock() const { return m_pMore && m_pMore->echoHeight ? &*m_pMore->echoHeight : nullptr; }
+    const stDHProp* pDHBlock() const { return m_pMore && m_pMore->dhProp ? &*m_pMore->dhProp : nullptr; }
+
+    std::unique_ptr<Attachments> m_pMore;
     int m_nDbIndex = 0;
     BOOL m_bHasDHProp = FALSE;
-    std::unique_ptr<stDHProp> m_pDHProp;
     BYTE m_uPointType = kNormalKeyed;
     BYTE m_uShowPtOption = kDefaultShow;
 };

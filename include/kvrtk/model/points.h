@@ -17,6 +17,11 @@
 // the list of groups or to a group's list of records (the lists report every
 // change to a counter the library watches), or a record that is no longer
 // where the index left it, and then rebuilds its indexes by itself.
+//
+// A map frame and the whole extent read the points from arrays kept beside
+// the records (shown switch and stored grid value per record, in library
+// order), made again when a list changes or a record changes its position,
+// coordinate form or show byte in place (model/point_draw_cache.h).
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
@@ -44,19 +49,31 @@ class CRectRange;
 
 namespace kvrtk {
 
-// Index of the point records of a library by upper-cased name. Each name
-// maps to its records (shown and hidden) in library order. Entries carry the
-// record pointer and a hint of its list position; a record never moves up in
-// its group (only removals before it move it down), so a stale hint is
-// corrected by a short walk toward the front.
+class CPointDrawCache;
+
+// Index of the point records of a library by name (upper-cased). Each name
+// has a chain of entries, one per record of that name (shown and hidden), in
+// library order. Entries carry the record pointer, the hash of its name and a
+// hint of its list position; a record never moves up in its group (only
+// removals before it move it down), so a stale hint is corrected by a short
+// walk toward the front.
+//
+// Layout: one flat open-addressing table (linear probing) of 32-bit entry
+// numbers, one slot per distinct name holding the first entry of its chain,
+// and one array of entries linked in both directions (the first entry's
+// `prev` is the chain's last). No copy of a name is kept: the name of a chain
+// is the name of its first record, compared on the record itself.
 class CPointNameIndex {
 public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     struct Entry {
-        int group = 0;
         CPointArray* point = nullptr;
-        INT_PTR pos = 0;  // position hint inside the group
+        std::uint64_t hash = 0;  // of the record's name when it was indexed
+        std::int32_t group = 0;
+        std::int32_t pos = 0;  // position hint inside the group
+        std::uint32_t next = kNone;  // next entry of the chain (library order)
+        std::uint32_t prev = kNone;  // previous entry; the first entry's is the last
     };
-    using Bucket = std::vector<Entry>;
 
     CPointNameIndex();
     void vClear();
@@ -67,12 +84,15 @@ public:
     // changed since the index was last brought up to date: one comparison of
     // the watched change counter, whatever the number of groups.
     bool bSameShape(const CMyObArray& groups) const;
-    // Entries of one upper-cased name (null when there are none).
-    Bucket* pFind(const std::wstring& key);
+    // First entry of the chain of `name` (kNone when there is none). `stale`
+    // turns true when a chain met on the way has a first record renamed since
+    // it was indexed, which may be the chain sought.
+    std::uint32_t uFind(const CString& name, bool& stale) const;
+    Entry& At(std::uint32_t entry) { return m_entries[entry]; }
     // A record appended at `pos` of group `group`.
-    void vAdd(const std::wstring& key, int group, CPointArray* point, INT_PTR pos);
-    // A record removed from its group; the entry goes.
-    void vRemove(const std::wstring& key, const CPointArray* point);
+    void vAdd(int group, CPointArray* point, INT_PTR pos);
+    // A record removed from its group; its entry goes.
+    void vRemove(const CPointArray* point);
     // The library has changed the groups itself and brought the index along.
     void vSynced() { m_seen = *m_changes; }
     // A group appended by the library: watched from now on.
@@ -80,10 +100,22 @@ public:
     // The record's live position (correcting the hint), or -1 when the record
     // is no longer in its group.
     static INT_PTR nLocate(const CMyObArray& groups, Entry& entry);
-    size_t uNames() const { return m_names.size(); }
+    // The change counter of the watched lists (it only grows).
+    std::uint64_t uListChanges() const { return *m_changes; }
+    size_t uNames() const { return m_used; }
 
 private:
-    std::unordered_map<std::wstring, Bucket> m_names;
+    // The slot of the chain whose first record has `name` (hash `hash`), or
+    // the empty slot where that chain would go.
+    size_t uSlot(const CString& name, std::uint64_t hash, bool& stale) const;
+    std::uint32_t uNewEntry(const Entry& entry);
+    void vGrow(size_t names);
+    void vEraseSlot(size_t slot);
+
+    std::vector<std::uint32_t> m_slots;  // first entry of a chain, or kNone; size a power of two
+    std::vector<Entry> m_entries;
+    std::uint32_t m_free = kNone;  // removed entries, linked through `next`
+    size_t m_used = 0;             // slots in use (distinct names)
     std::shared_ptr<std::uint64_t> m_changes;  // advanced by every watched list
     std::uint64_t m_seen = 0;                  // its value when the index was last up to date
     INT_PTR m_groups = -1;                     // the group count then; -1 before the first build
@@ -308,6 +340,8 @@ private:
     BOOL bShowBit(BYTE bit) const { return (m_uShow & bit) ? TRUE : FALSE; }
 
     kvrtk::CPointNameIndex& Index();
+    // The per-point arrays of a map frame, brought up to date.
+    kvrtk::CPointDrawCache& DrawCache();
     // First record of that name in library order that is shown (when
     // `shownOnly`), lies in group `group` (when >= 0) and carries `code`
     // (when not empty).
@@ -322,6 +356,8 @@ private:
     BYTE m_uShow = kDefaultShow;
     kvrtk::CPointNameIndex m_Index;
     kvrtk::CStationIndex m_Stations;
+    // What a map frame reads of each point, made on the first frame.
+    std::unique_ptr<kvrtk::CPointDrawCache> m_pDrawCache;
 
     // Undo log of a text read: what to take back when a later group fails.
     struct Undo {
