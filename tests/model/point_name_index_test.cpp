@@ -12,7 +12,7 @@
 
 #include "common/temp_dir.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 #include "model_fixture.h"
 
 namespace {

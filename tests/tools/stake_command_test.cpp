@@ -17,7 +17,7 @@
 #include "common/temp_dir.h"
 #include "geometry/line_fixtures.h"
 #include "kvrtk/job.h"
-#include "kvrtk/sqlite.h"
+#include "kvrtk/job_database.h"
 
 namespace {
 
