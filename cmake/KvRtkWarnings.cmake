@@ -1,7 +1,13 @@
 # Warnings of every library and program of the project (not of a consumer).
 add_compile_options(-Wall -Wextra)
 if(KVRTK_EXTRA_WARNINGS)
+  # Shadowed names and value-changing conversions. Clang's -Wconversion also
+  # takes in sign changes between int and size_t, which GCC keeps apart for
+  # C++; both compilers here warn about the same conversions.
   add_compile_options(-Wshadow -Wconversion)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-Wno-sign-conversion)
+  endif()
 endif()
 if(KVRTK_WERROR)
   add_compile_options(-Werror)

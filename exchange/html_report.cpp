@@ -239,8 +239,7 @@ CString CHtmlReport::deg2dms(double degrees, int kind) {
     const bool negative = degrees < 0;
     // Whole units of 0.00001 arc-second, so that rounding carries into the
     // minutes and degrees.
-    const double units = std::llround(std::fabs(degrees) * 3600.0 * 100000.0);
-    const long long total = static_cast<long long>(units);
+    const long long total = std::llround(std::fabs(degrees) * 3600.0 * 100000.0);
     const long long secUnits = total % (60LL * 100000);
     const long long minutes = (total / (60LL * 100000)) % 60;
     const long long whole = total / (3600LL * 100000);

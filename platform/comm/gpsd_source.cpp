@@ -149,7 +149,7 @@ FixRead CGpsdSource::Next(KvGpsFix& fix, int timeoutMs) {
             p.nYear = tm.tm_year + 1900;
             p.nMonth = tm.tm_mon + 1;
             p.nDay = tm.tm_mday;
-            p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + (k.pendingMs % 1000) / 1000.0;
+            p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(k.pendingMs % 1000) / 1000.0;
             p.uHas |= KvGpsFix::kTimeOfDay | KvGpsFix::kDate;
             vUtcToGpsTime(p.nYear, p.nMonth, p.nDay, p.dUtcSecondsOfDay, m_leapSeconds, p.nWeek, p.dSecondsOfWeek);
         }

@@ -1053,7 +1053,7 @@ TextLayoutCache& LayoutCache() {
 
 double dFontPixels(const LOGFONT& lf) {
     long hgt = lf.lfHeight;
-    double px = hgt < 0 ? -double(hgt) : hgt > 0 ? hgt * 0.82 : 12.0;
+    double px = hgt < 0 ? -double(hgt) : hgt > 0 ? static_cast<double>(hgt) * 0.82 : 12.0;
     return std::clamp(px, 1.0, 2000.0);
 }
 
@@ -1239,8 +1239,8 @@ int CDC::DrawText(const CString& text, RECT* rect, UINT format) {
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
     if (!m_cr || w <= 0 || h <= 0) return FALSE;
-    CRect dst(std::max<int>(x, m_clip.left), std::max<int>(y, m_clip.top), std::min<long>(long(x) + w, m_clip.right),
-              std::min<long>(long(y) + h, m_clip.bottom));
+    CRect dst(std::max<int>(x, m_clip.left), std::max<int>(y, m_clip.top), static_cast<int>(std::min<long>(long(x) + w, m_clip.right)),
+              static_cast<int>(std::min<long>(long(y) + h, m_clip.bottom)));
     if (dst.IsRectEmpty()) return TRUE;
     if (m_impl->surfaceTouched) {
         cairo_surface_mark_dirty(cairo_get_target(m_cr));

@@ -43,7 +43,7 @@ std::vector<KvGpsFix> ParseText(const std::string& text, CNmeaReader* keep = nul
 void ExpectEpoch(const kvtest::LogEpoch& e, const KvGpsFix& f) {
     SCOPED_TRACE("epoch " + std::to_string(e.index));
     ASSERT_TRUE(f.bHas(KvGpsFix::kTimeOfDay));
-    EXPECT_NEAR(f.dUtcSecondsOfDay, e.centis / 100.0, 1e-9);
+    EXPECT_NEAR(f.dUtcSecondsOfDay, static_cast<double>(e.centis) / 100.0, 1e-9);
     ASSERT_TRUE(f.bHasGpsTime());
     EXPECT_EQ(f.nYear, e.year);
     EXPECT_EQ(f.nMonth, e.month);

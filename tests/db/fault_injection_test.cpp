@@ -154,9 +154,9 @@ TEST_P(FaultTest, EachEditFailsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::Values(Fault::ReadOnly, Fault::DroppedTable, Fault::Full),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
-                             return info.param == Fault::ReadOnly       ? std::string("ReadOnlyFile")
-                                    : info.param == Fault::DroppedTable ? std::string("DroppedTable")
+                         [](const ::testing::TestParamInfo<Fault>& fault) {
+                             return fault.param == Fault::ReadOnly       ? std::string("ReadOnlyFile")
+                                    : fault.param == Fault::DroppedTable ? std::string("DroppedTable")
                                                                         : std::string("DatabaseFull");
                          });
 

@@ -728,7 +728,7 @@ TEST_P(PointCheckFit, DegeneratePairSetsGiveDefinedResults) {
         const std::vector<BYTE> u(use.begin(), use.begin() + c.gps.size());
         std::vector<XYH> grid;
         for (size_t i = 0; i < c.gps.size(); ++i)
-            grid.push_back(c.sameGrid ? XYH(3375000, 528000, 20) : XYH(3375000 + 300.0 * i, 528000 + 400.0 * i, 20 + i));
+            grid.push_back(c.sameGrid ? XYH(3375000, 528000, 20) : XYH(3375000 + 300.0 * static_cast<double>(i), 528000 + 400.0 * static_cast<double>(i), 20.0 + static_cast<double>(i)));
         CPointCheck check;
         user.Install(check);
         AddPairs(check, c.gps, grid, u);
