@@ -40,7 +40,11 @@ CRefPt::CRefPt(const CRefPt& other) : CObject() {
     *this = other;
 }
 
-CRefPt::~CRefPt() = default;
+// A station record destroyed while its shift is the current one stops being
+// the datum library's reference point.
+CRefPt::~CRefPt() {
+    if (pGetRefPt() == this) vSetRefPt(nullptr);
+}
 
 void CRefPt::vInit() {
     m_uRefStationType = 8;

@@ -133,5 +133,6 @@ bool XyhToBlh(const XYH& xyh, BLH& out);
 
 // Called by a new-form system that is being destroyed.
 void ForgetNewDatum(const CDatumNew* d);
+void ForgetEgm(const CEgmModule* egm);
 
 }  // namespace kvdatum

@@ -16,6 +16,8 @@
 #include "kvrtk/platform/datum/datum_internal.h"
 #include "kvrtk/platform/datum/datumstate.h"
 
+CEgmModule::~CEgmModule() { kvdatum::ForgetEgm(this); }
+
 struct CEgmModule::Grid {
     double lat0 = 0, lon0 = 0, dlat = 0, dlon = 0;
     int rows = 0, cols = 0;

@@ -13,6 +13,13 @@ KVRTK_API_BEGIN
 class CEgmModule {
 public:
     CEgmModule() = default;
+    // A module destroyed while it is the installed geoid uninstalls itself,
+    // so that no height is looked up in a freed grid afterwards.
+    ~CEgmModule();
+    CEgmModule(const CEgmModule&) = default;
+    CEgmModule& operator=(const CEgmModule&) = default;
+    CEgmModule(CEgmModule&&) = default;
+    CEgmModule& operator=(CEgmModule&&) = default;
 
     // Loads a grid. A bare name is looked for in the program folder and then
     // in PROJ's own grid search path (its user folder, then PROJ_DATA when

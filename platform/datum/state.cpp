@@ -43,6 +43,10 @@ void ForgetNewDatum(const CDatumNew* d) {
     if (S().newDatum == d) S().newDatum = nullptr;
 }
 
+void ForgetEgm(const CEgmModule* egm) {
+    if (S().egm == egm) S().egm = nullptr;
+}
+
 std::string ClassicProjString(const SYSTEM_PARAMETERS& p) {
     const double f = FlatteningOf(p.dF);
     if (!EllipsoidOk(p.dA, f)) return "";

@@ -77,6 +77,28 @@ TEST(JobDocument, NewJobDefaults) {
     EXPECT_TRUE(bGetUseNewDatum());
 }
 
+// An application closes one job and goes on converting (or opens the next):
+// the closed job's geoid, system and reference station must not stay
+// installed in the datum library as freed memory.
+TEST(JobDocument, ClosedJobLeavesNothingOfItsOwnInstalled) {
+    StateGuard guard;
+    kvtest::TempDir dir;
+    {
+        auto doc = NewJob(dir.file(L"closed.rpb"));
+        ASSERT_TRUE(doc);
+        ASSERT_NE(pGetEgm(), nullptr);
+        ASSERT_TRUE(bGetUseNewDatum());
+        vSetRefPt(&doc->m_RefPt);
+    }
+    EXPECT_EQ(pGetEgm(), nullptr);
+    EXPECT_EQ(pGetNewDatum(), nullptr);
+    EXPECT_EQ(pGetRefPt(), nullptr);
+    double x = 0, y = 0, h = 0;
+    CGPSPoint pos;
+    pos.BLH84Set(BLH(22.3 * kDeg, 114.2 * kDeg, 10.0));
+    pos.Get_X_Y_H(&x, &y, &h);  // converts without touching the closed job
+}
+
 TEST(JobDocument, NextPointName) {
     StateGuard guard;
     kvtest::TempDir dir;
