@@ -2,7 +2,11 @@
 // (GetFileAttributes, CreateDirectory) and the few path services that the
 // kvrtk command and the libraries share: the program's own file, a fresh
 // temporary folder, the resolved form of a path.
+#include <dirent.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,4 +52,51 @@ CString kvGetExecutablePath() {
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return CString();
     return CString::FromUtf8(std::string(buf, static_cast<size_t>(n)));
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
+    if (!existing || !*existing || !newName || !*newName) return FALSE;
+    const std::string from = kvNativePath(existing);
+    const std::string to = kvNativePath(newName);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+        struct stat st;
+        if (::lstat(to.c_str(), &st) == 0) return FALSE;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FALSE;
+}
+
+CString kvCreateTempFile(const CString& pathPrefix) {
+    if (pathPrefix.IsEmpty()) return CString();
+    std::string pattern = kvNativePath(pathPrefix) + "XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return CString();
+    ::close(fd);
+    return CString::FromUtf8(pattern);
+}
+
+BOOL kvGetFileInfo(LPCWSTR path, KvFileInfo& info) {
+    info = KvFileInfo();
+    if (!path || !*path) return FALSE;
+    const std::string native = kvNativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) return FALSE;
+    info.dwAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (::access(native.c_str(), W_OK) != 0) info.dwAttributes |= FILE_ATTRIBUTE_READONLY;
+    info.bOrdinaryFile = S_ISREG(st.st_mode) ? TRUE : FALSE;
+    info.uFileIndex = static_cast<unsigned long long>(st.st_ino);
+    info.nLastWriteSeconds = static_cast<long long>(st.st_mtime);
+    return TRUE;
+}
+
+std::vector<CString> kvListFolder(const CString& folder) {
+    std::vector<CString> names;
+    DIR* dir = ::opendir(folder.IsEmpty() ? "." : kvNativePath(folder).c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(CString::FromUtf8(name));
+    }
+    ::closedir(dir);
+    return names;
 }

@@ -7,6 +7,7 @@
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/types.h"
@@ -56,6 +57,35 @@ CString kvCanonicalPath(const CString& path);
 // The running program's own file, as a full path (GetModuleFileName of the
 // process), whatever KVRTK_HOME says; empty when it cannot be read.
 CString kvGetExecutablePath();
+
+// Moves (renames) a file (MoveFileEx). With MOVEFILE_REPLACE_EXISTING a file
+// at the new name is replaced in one step; without it the move is refused
+// when something is there. FALSE when the move fails.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1u;
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
+
+// A new, empty file whose path is pathPrefix followed by six characters that
+// make it unique; the caller owns it and removes it. Empty when none can be
+// made (the folder is missing or not writable).
+CString kvCreateTempFile(const CString& pathPrefix);
+
+// What the file system knows of a path (GetFileInformationByHandle): its
+// attributes as GetFileAttributesW gives them, whether it is an ordinary file
+// (not a folder, device or pipe), the file's identity on its file system (two
+// paths of one file system with equal identities name the same file; a file
+// replaced by another gets a new one) and its last write time in seconds since 1970. FALSE when
+// nothing is there.
+struct KvFileInfo {
+    DWORD dwAttributes = INVALID_FILE_ATTRIBUTES;
+    BOOL bOrdinaryFile = FALSE;
+    unsigned long long uFileIndex = 0;
+    long long nLastWriteSeconds = 0;
+};
+BOOL kvGetFileInfo(LPCWSTR path, KvFileInfo& info);
+
+// The names in a folder (FindFirstFile/FindNextFile over "*"), without "."
+// and "..", in no particular order; empty when the folder cannot be read.
+std::vector<CString> kvListFolder(const CString& folder);
 
 // UTC (GetSystemTime) and local time (GetLocalTime) from the clock hook.
 void GetSystemTime(SYSTEMTIME* st);

@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "common/temp_dir.h"
 #include "kvrtk/platform/mfc/mfc.h"
 #include "kvrtk/platform/win/win.h"
@@ -79,4 +84,70 @@ TEST(FileSystem, ExecutablePathIsTheRunningProgramWhateverTheHomeFolder) {
     const CString old = kvSetProgramFolder(L"/somewhere/else");
     EXPECT_EQ(kvGetExecutablePath(), exe);
     kvSetProgramFolder(old);
+}
+
+TEST(FileSystem, MoveReplacesOnlyWhenAskedAndKeepsTheFileOtherwise) {
+    kvtest::TempDir dir;
+    kvtest::WriteFileBytes(dir.native("a"), "new");
+    kvtest::WriteFileBytes(dir.native("b"), "old");
+    EXPECT_FALSE(MoveFileExW(dir.file(L"a"), dir.file(L"b"), 0));
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.native("b")), "old");
+    EXPECT_TRUE(MoveFileExW(dir.file(L"a"), dir.file(L"b"), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.native("b")), "new");
+    EXPECT_EQ(GetFileAttributesW(dir.file(L"a")), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(MoveFileExW(dir.file(L"b"), dir.file(L"c"), 0));
+    EXPECT_FALSE(MoveFileExW(dir.file(L"missing"), dir.file(L"d"), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(MoveFileExW(L"", dir.file(L"d"), 0));
+}
+
+TEST(FileSystem, TempFilesAreNewEmptyAndUnique) {
+    kvtest::TempDir dir;
+    const CString first = kvCreateTempFile(dir.file(L".job.db.new-"));
+    const CString second = kvCreateTempFile(dir.file(L".job.db.new-"));
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.GetLength(), dir.file(L".job.db.new-").GetLength() + 6);
+    EXPECT_EQ(kvtest::ReadFileBytes(first.ToUtf8()), "");
+    EXPECT_TRUE(kvCreateTempFile(dir.file(L"missing/x")).IsEmpty());
+    EXPECT_TRUE(kvCreateTempFile(CString()).IsEmpty());
+}
+
+TEST(FileSystem, FileInfoTellsOrdinaryFilesTheirIdentityAndAge) {
+    kvtest::TempDir dir;
+    kvtest::WriteFileBytes(dir.native("a"), "1");
+    KvFileInfo a;
+    ASSERT_TRUE(kvGetFileInfo(dir.file(L"a"), a));
+    EXPECT_TRUE(a.bOrdinaryFile);
+    EXPECT_EQ(a.dwAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_NEAR(static_cast<double>(a.nLastWriteSeconds), static_cast<double>(std::time(nullptr)), 120.0);
+    KvFileInfo again;
+    ASSERT_TRUE(kvGetFileInfo(dir.file(L"a"), again));
+    EXPECT_EQ(again.uFileIndex, a.uFileIndex);
+    // A file put in its place by a rename is another file.
+    kvtest::WriteFileBytes(dir.native("b"), "2");
+    ASSERT_TRUE(MoveFileExW(dir.file(L"b"), dir.file(L"a"), MOVEFILE_REPLACE_EXISTING));
+    KvFileInfo replaced;
+    ASSERT_TRUE(kvGetFileInfo(dir.file(L"a"), replaced));
+    EXPECT_NE(replaced.uFileIndex, a.uFileIndex);
+    KvFileInfo folder;
+    ASSERT_TRUE(kvGetFileInfo(dir.file(L""), folder));
+    EXPECT_FALSE(folder.bOrdinaryFile);
+    EXPECT_EQ(folder.dwAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    KvFileInfo none;
+    EXPECT_FALSE(kvGetFileInfo(dir.file(L"missing"), none));
+    EXPECT_EQ(none.dwAttributes, INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileSystem, ListFolderGivesEveryNameButTheDots) {
+    kvtest::TempDir dir;
+    kvtest::WriteFileBytes(dir.native("a.txt"), "");
+    kvtest::WriteFileBytes(dir.native(".hidden"), "");
+    ASSERT_TRUE(CreateDirectoryW(dir.file(L"sub")));
+    std::vector<CString> names = kvListFolder(dir.file(L""));
+    std::vector<std::string> sorted;
+    for (const CString& n : names) sorted.push_back(n.ToUtf8());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{".hidden", "a.txt", "sub"}));
+    EXPECT_TRUE(kvListFolder(dir.file(L"missing")).empty());
 }

@@ -1,6 +1,6 @@
 // kvrtk import | export: point lists into a job, and the job's point lists,
 // reports and raw file out of it.
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
+#include "kvrtk/platform/win/win.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/document_exports.h"
 #include "tools/kvrtk/job_access.h"
@@ -101,8 +102,8 @@ long long CountLines(const std::string& path) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    KvFileInfo info;
+    return kvGetFileInfo(CString::FromUtf8(path), info) && info.bOrdinaryFile;
 }
 
 bool ParseInt(const std::string& text, int& value) {
@@ -180,9 +181,9 @@ int RunImport(const Args& args) {
 
 // Identity of the file at a path (0 when there is none), to tell whether an
 // export replaced it.
-ino_t FileIdentity(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_ino : 0;
+unsigned long long FileIdentity(const std::string& path) {
+    KvFileInfo info;
+    return kvGetFileInfo(CString::FromUtf8(path), info) && info.bOrdinaryFile ? info.uFileIndex : 0;
 }
 
 int RunExport(const Args& args) {
@@ -245,7 +246,7 @@ int RunExport(const Args& args) {
     else if (format == "raw")
         written = extended(L".raw");
     const std::string finalPath = written.ToUtf8();
-    const ino_t before = FileIdentity(finalPath);
+    const unsigned long long before = FileIdentity(finalPath);
 
     BOOL ok = TRUE;
     if (layout >= 0) {
@@ -272,7 +273,7 @@ int RunExport(const Args& args) {
     }
     // The exporters replace a file by renaming a complete new one over it: a
     // file that is missing, or still the old one, was not written.
-    const ino_t after = FileIdentity(finalPath);
+    const unsigned long long after = FileIdentity(finalPath);
     if (!ok || after == 0 || after == before) return Fail(finalPath + ": cannot be written");
     std::printf("%s\n", finalPath.c_str());
     return 0;

@@ -1,31 +1,30 @@
 #include "tools/kvrtk/job_access.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
+#include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
 
 namespace {
 
 bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return GetFileAttributesW(CString::FromUtf8(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool isFolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const DWORD attributes = GetFileAttributesW(CString::FromUtf8(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool removeFile(const std::string& path) { return DeleteFileW(CString::FromUtf8(path)) != FALSE; }
 
 // How long a command waits for a database that another program holds locked.
 constexpr int kLockWaitMs = 3000;
@@ -52,10 +51,14 @@ bool isLeftoverOfNew(const std::string& database) {
 // file is shorter.
 int archiveVersionOf(const std::string& path) {
     unsigned char b[4] = {0, 0, 0, 0};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    const size_t n = std::fread(b, 1, 4, f);
-    std::fclose(f);
+    CFile file;
+    if (!file.Open(CString::FromUtf8(path), CFile::modeRead)) return 0;
+    UINT n = 0;
+    try {
+        n = file.Read(b, 4);
+    } catch (CFileException&) {
+        return 0;
+    }
     if (n != 4) return 0;
     return static_cast<int>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
@@ -65,19 +68,17 @@ int archiveVersionOf(const std::string& path) {
 // hidden ".NAME.db.new-XXXXXX"; those of this job that are more than a
 // minute old are removed by the next `new` of the same name.
 void removeStaleCreations(const std::string& database) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path db(database);
-    const std::string prefix = "." + db.filename().string() + ".new-";
-    const fs::path folder = db.has_parent_path() ? db.parent_path() : fs::path(".");
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    const size_t slash = database.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : database.substr(0, slash + 1);
+    const std::string prefix = "." + database.substr(slash == std::string::npos ? 0 : slash + 1) + ".new-";
+    const long long now = static_cast<long long>(std::time(nullptr));
+    for (const CString& entry : kvListFolder(CString::FromUtf8(folder))) {
+        const std::string name = entry.ToUtf8();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code fileEc;
-        const auto written = fs::last_write_time(it->path(), fileEc);
-        if (fileEc || now - written < std::chrono::minutes(1)) continue;
-        fs::remove(it->path(), fileEc);
+        const std::string path = (slash == std::string::npos ? std::string() : folder) + name;
+        KvFileInfo info;
+        if (!kvGetFileInfo(CString::FromUtf8(path), info) || now - info.nLastWriteSeconds < 60) continue;
+        removeFile(path);
     }
 }
 
@@ -192,18 +193,17 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
     std::string temp = files.database;
     const auto slash = temp.find_last_of('/');
     temp.insert(slash == std::string::npos ? 0 : slash + 1, ".");
-    temp += ".new-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    temp += ".new-";
+    temp = kvCreateTempFile(CString::FromUtf8(temp)).ToUtf8();
+    if (temp.empty()) {
         error = path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")";
         return nullptr;
     }
-    ::close(fd);
     auto doc = std::make_unique<CRTKDoc>();
     auto fail = [&](const std::string& why) {
         doc.reset();
         CJobDatabase::DataBase_Close();
-        ::unlink(temp.c_str());
+        removeFile(temp);
         error = why;
         return nullptr;
     };
@@ -221,21 +221,21 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         return fail(path + ": cannot create the job database (" + e.errorMessage() + ")");
     }
     CJobDatabase::DataBase_Close();
-    if (exists(files.database) && (!isLeftoverOfNew(files.database) || ::unlink(files.database.c_str()) != 0))
+    if (exists(files.database) && (!isLeftoverOfNew(files.database) || !removeFile(files.database)))
         return fail(path + ": a job database " + files.database + " already exists");
-    if (::rename(temp.c_str(), files.database.c_str()) != 0)
+    if (!MoveFileExW(CString::FromUtf8(temp), CString::FromUtf8(files.database), MOVEFILE_REPLACE_EXISTING))
         return fail(path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")");
     try {
         doc->DataBase_Open(CString::FromUtf8(path));
     } catch (CppSQLite3Exception& e) {
-        ::unlink(files.database.c_str());
+        removeFile(files.database);
         error = path + ": cannot open the new job database (" + e.errorMessage() + ")";
         return nullptr;
     }
     if (!SaveJob(*doc, error)) {
         doc.reset();
         CJobDatabase::DataBase_Close();
-        ::unlink(files.database.c_str());
+        removeFile(files.database);
         return nullptr;
     }
     return doc;
