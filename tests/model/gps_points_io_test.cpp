@@ -16,19 +16,11 @@ namespace {
 
 using kvmodeltest::DatumStateGuard;
 
-class PointsIo : public testing::Test {
+class PointsIo : public kvmodeltest::JobTables {
 protected:
-    void SetUp() override {
-        CJobDatabase db;
-        ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
-        ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
-        m_oldStore = kvInstallJobDbRowStore(true);
-        CJobDatabase::m_bTransaction = 1;
-    }
     void TearDown() override {
         EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
-        kvSetPointRowStore(m_oldStore);
-        CJobDatabase::DataBase_Close();
+        JobTables::TearDown();
     }
     static int PointRows() { return g_JobDb.queryScalar("select count(1) from Table_GpsPtArray_Point_Array"); }
     static int BaseRows() { return g_JobDb.queryScalar("select count(1) from Table_GpsPtArray_Base"); }
@@ -39,10 +31,6 @@ protected:
         CppSQLite3ResultSet rs = stmt.executeQuery();
         return rs.atEnd() ? std::string("<no row>") : std::string(rs.stringField(0));
     }
-
-    kvtest::TempDir m_dir;
-    DatumStateGuard m_state;
-    IPointRowStore* m_oldStore = nullptr;
 };
 
 CPointArray GridPoint(const CString& name, double x, const wchar_t* code = L"") {

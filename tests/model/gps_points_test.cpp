@@ -18,22 +18,13 @@
 namespace {
 
 using kvmodeltest::BeepCounter;
-using kvmodeltest::DatumStateGuard;
 
 // A fresh job database with the job tables and the database row store.
-class PointsDb : public testing::Test {
+class PointsDb : public kvmodeltest::JobTables {
 protected:
-    void SetUp() override {
-        CJobDatabase db;
-        ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
-        ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
-        m_oldStore = kvInstallJobDbRowStore(true);
-        CJobDatabase::m_bTransaction = 1;
-    }
     void TearDown() override {
         EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
-        kvSetPointRowStore(m_oldStore);
-        CJobDatabase::DataBase_Close();
+        JobTables::TearDown();
     }
 
     static int Count(const char* sql) { return g_JobDb.queryScalar(sql); }
@@ -55,10 +46,6 @@ protected:
         g_JobDb.executeUpdate(("create trigger refuse " + when + " begin select raise(abort, 'refused'); end").c_str());
     }
     static void Allow() { g_JobDb.executeUpdate("drop trigger refuse"); }
-
-    kvtest::TempDir m_dir;
-    DatumStateGuard m_state;
-    IPointRowStore* m_oldStore = nullptr;
 };
 
 CPointArray GridPoint(const wchar_t* name, double x, double y, double h, const wchar_t* code = L"",

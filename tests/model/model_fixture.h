@@ -13,6 +13,7 @@
 #include "common/archive_roundtrip.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/model.h"
 #include "kvrtk/platform/mfc/mfc.h"
 
@@ -42,6 +43,28 @@ private:
     CRefPt* m_refPt;
     int m_dir;
     int m_lang;
+};
+
+// A fresh job database in a temporary folder with the job tables, the
+// database row store installed and the datum library's state kept; all put
+// back after the test.
+class JobTables : public testing::Test {
+protected:
+    void SetUp() override {
+        CJobDatabase db;
+        ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
+        ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
+        m_oldStore = kvInstallJobDbRowStore(true);
+        CJobDatabase::m_bTransaction = 1;
+    }
+    void TearDown() override {
+        kvSetPointRowStore(m_oldStore);
+        CJobDatabase::DataBase_Close();
+    }
+
+    kvtest::TempDir m_dir;
+    DatumStateGuard m_state;
+    IPointRowStore* m_oldStore = nullptr;
 };
 
 // A Gauss grid with central meridian 117 degrees east on WGS-84, no datum

@@ -17,25 +17,7 @@
 
 namespace {
 
-using kvmodeltest::DatumStateGuard;
-
-class NameIndex : public testing::Test {
-protected:
-    void SetUp() override {
-        CJobDatabase db;
-        ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
-        ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
-        m_oldStore = kvInstallJobDbRowStore(true);
-        CJobDatabase::m_bTransaction = 1;
-    }
-    void TearDown() override {
-        kvSetPointRowStore(m_oldStore);
-        CJobDatabase::DataBase_Close();
-    }
-    kvtest::TempDir m_dir;
-    DatumStateGuard m_state;
-    IPointRowStore* m_oldStore = nullptr;
-};
+class NameIndex : public kvmodeltest::JobTables {};
 
 CPointArray GridPoint(const CString& name, double x, const wchar_t* code = L"") {
     CGPSPoint position;

@@ -18,26 +18,7 @@
 
 namespace {
 
-using kvmodeltest::DatumStateGuard;
-
-class StationGroups : public testing::Test {
-protected:
-    void SetUp() override {
-        CJobDatabase db;
-        ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"job.rpb")));
-        ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
-        m_oldStore = kvInstallJobDbRowStore(true);
-        CJobDatabase::m_bTransaction = 1;
-    }
-    void TearDown() override {
-        kvSetPointRowStore(m_oldStore);
-        CJobDatabase::DataBase_Close();
-    }
-
-    kvtest::TempDir m_dir;
-    DatumStateGuard m_state;
-    IPointRowStore* m_oldStore = nullptr;
-};
+class StationGroups : public kvmodeltest::JobTables {};
 
 // A station mark just below a 10 mm boundary on every axis, so that small
 // offsets cross into the neighbouring cells of a grid of that size.
