@@ -67,6 +67,23 @@ private:
     pid_t m_pid = -1;
 };
 
+// Whether something accepts connections on 127.0.0.1:port within about ten
+// seconds (gpsfake starts its gpsd in the background).
+inline bool WaitForListener(int port) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (up) return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
 inline bool HaveGpsfake() { return std::system("command -v gpsfake >/dev/null 2>&1 && command -v gpsd >/dev/null 2>&1") == 0; }
 
 }  // namespace kvtest

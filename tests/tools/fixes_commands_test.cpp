@@ -184,17 +184,7 @@ TEST(FixDemo, TrackFromGpsfakeThroughGpsd) {
     kvtest::WriteFileBytes(home.native("rover.nmea"), log.text);
     const int port = kvtest::FreePort();
     kvtest::GpsFake fake(home.native("rover.nmea"), port, home.native("gpsfake.out"));
-    bool up = false;
-    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (!up) ::usleep(100000);
-    }
+    const bool up = kvtest::WaitForListener(port);
     ASSERT_TRUE(up) << kvtest::ReadFileBytes(home.native("gpsfake.out"));
     Result r = RunTool(home, "track " + job + " --gpsd 127.0.0.1:" + std::to_string(port) + " '" +
                                  home.native("gpsd.trk") + "' --timeout 3");

@@ -437,17 +437,7 @@ TEST_F(StakeCommand, WalkToSP5ThroughGpsd) {
     kvtest::WriteFileBytes(m_dir.native("walk.nmea"), WalkWithLeadIn(600));
     const int port = kvtest::FreePort();
     kvtest::GpsFake fake(m_dir.native("walk.nmea"), port, m_dir.native("gpsfake.out"));
-    bool up = false;
-    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        if (!up) ::usleep(100000);
-    }
+    const bool up = kvtest::WaitForListener(port);
     ASSERT_TRUE(up) << kvtest::ReadFileBytes(m_dir.native("gpsfake.out"));
     // The run ends 10 s after the last fix of the log; `timeout` turns a
     // hang into a failure.
