@@ -17,13 +17,8 @@
 #include "kvrtk/platform/win/win.h"
 
 DWORD GetFileAttributesW(LPCWSTR path) {
-    if (!path || !*path) return INVALID_FILE_ATTRIBUTES;
-    const std::string native = kvNativePath(path);
-    struct stat st;
-    if (::stat(native.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (::access(native.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes;
+    KvFileInfo info;
+    return kvGetFileInfo(path, info) ? info.dwAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes) {
