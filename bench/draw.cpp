@@ -22,6 +22,7 @@
 
 #include "kvrtk/model.h"
 #include "kvrtk/platform/mfc/dc.h"
+#include "bench/machine_load.h"
 
 namespace {
 
@@ -172,11 +173,8 @@ int main(int argc, char** argv) {
         std::printf("names off, time per point 1M / 10k: %.2f (target <= 1.5): %s\n", growth,
                     growth <= 1.5 ? "met" : "NOT met");
     }
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        char load[64] = {};
-        if (std::fgets(load, sizeof load, f)) std::printf("machine load (1, 5, 15 min): %s", load);
-        std::fclose(f);
-    }
+    if (const std::string load = kvbench::strMachineLoad(); !load.empty())
+        std::printf("machine load (1, 5, 15 min): %s\n", load.c_str());
     benchmark::Shutdown();
     return 0;
 }

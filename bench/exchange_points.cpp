@@ -29,6 +29,7 @@
 #include "db/point_rows.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
+#include "bench/machine_load.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ struct ExportJob {
             pos.XYHSet(XYH(3456789.0 + i * 0.731, 512345.0 + i * 0.419, 45.0 + (i % 97) * 0.0137));
             pos.vSetError(0.008 + (i % 7) * 0.001, 0.009, 0.015);
             pos.vSetTime(2345, 345678900u + static_cast<unsigned>(i) * 1000u);
-            pos.vSetPDOP(1.2f + (i % 9) * 0.1f);
+            pos.vSetPDOP(1.2f + static_cast<float>(i % 9) * 0.1f);
             pos.vSetSatElev(static_cast<BYTE>(14 + i % 10), 10.0f);
             pos.vSetCount(static_cast<unsigned>(i % 20 + 1));
             wchar_t name[32];
@@ -355,11 +356,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Wall-clock ratios on a shared machine mean little without its load.
-    if (std::ifstream load("/proc/loadavg"); load) {
-        std::string averages;
-        std::getline(load, averages);
-        std::printf("load average (1, 5, 15 min, runnable/threads, last pid): %s\n", averages.c_str());
-    }
+    if (const std::string load = kvbench::strMachineLoad(); !load.empty())
+        std::printf("load average (1, 5, 15 min, runnable/threads, last pid): %s\n", load.c_str());
     Ratio("import 100000-line grid list", g_import, g_importShell, "sqlite3 shell .import of the same rows", 1.5);
     Ratio("export 100000 points as grid:1", g_grid, g_gridShell, "sqlite3 -csv of the same columns", 1.0);
     Ratio("export 100000 points as measured", g_measured, g_measuredShell, "sqlite3 -csv of the same columns", 1.0);

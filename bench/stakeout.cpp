@@ -27,6 +27,7 @@
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
+#include "bench/machine_load.h"
 
 namespace {
 
@@ -240,12 +241,9 @@ public:
                     ratio("BM_LineLibGraph/1000", "BM_LineLibGraph/10"),
                     ratio("BM_LineLibGraphZoomed/1000", "BM_LineLibGraphZoomed/10"));
         // Times on a shared machine mean little without its load.
-        if (std::ifstream load("/proc/loadavg"); load) {
-            std::string averages;
-            std::getline(load, averages);
+        if (const std::string load = kvbench::strMachineLoad(); !load.empty())
             std::printf("  load average (1, 5, 15 min, runnable/threads, last pid): %s on %u processors\n",
-                        averages.c_str(), std::thread::hardware_concurrency());
-        }
+                        load.c_str(), std::thread::hardware_concurrency());
     }
 
 private:
