@@ -118,7 +118,7 @@ MillionPointJob& Job() {
 
 void Report(benchmark::State& state, const Run& r) {
     state.SetIterationTime(r.seconds);
-    state.counters["peak_MiB"] = r.peakKiB / 1024.0;
+    state.counters["peak_MiB"] = static_cast<double>(r.peakKiB) / 1024.0;
     if (r.status != 0) state.SkipWithError("the command failed");
 }
 

@@ -54,11 +54,11 @@ CPointArray* MakePoint(int i) {
     p->m_GPSPoint.uSetCodType(CGPSPoint::kGrid);
     p->m_GPSPoint.vSetError(0.008 + (i % 7) * 0.001, 0.009, 0.015 + (i % 5) * 0.002);
     p->m_GPSPoint.vSetTime(2345, 345678900u + static_cast<unsigned>(i) * 1000u);
-    p->m_GPSPoint.vSetPDOP(1.2f + (i % 9) * 0.1f);
+    p->m_GPSPoint.vSetPDOP(1.2f + static_cast<float>(i % 9) * 0.1f);
     p->m_GPSPoint.vSetSatElev(static_cast<BYTE>(14 + i % 10), 10.0f);
     p->m_GPSPoint.vSetCount(static_cast<unsigned>(i % 20 + 1));
     p->m_GPSPoint.vSetPosType(4);
-    p->m_GPSPoint.vSetDiffDelay(1.0f + (i % 3) * 0.5f);
+    p->m_GPSPoint.vSetDiffDelay(1.0f + static_cast<float>(i % 3) * 0.5f);
     p->vSetPointType(CPointArray::kTopo);
     CAntType ant;
     ant.strType = L"HX-CSX601A";

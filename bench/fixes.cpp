@@ -71,7 +71,7 @@ std::string ShellWord(const std::string& text) {
 double CpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double g_oursSeconds = 0, g_pythonSeconds = 0;
@@ -171,7 +171,7 @@ void BM_FixToGridAndChart(benchmark::State& state) {
     fix.dHeight = 52.31;
     long i = 0;
     for (auto _ : state) {
-        fix.dLat += 1e-10 * ((i++ % 7) - 3);
+        fix.dLat += 1e-10 * static_cast<double>((i++ % 7) - 3);
         const XYH grid = XYHFromFix(fix);
         chart.vDrawPoint(grid, TRUE);  // centres on the fix and redraws the whole chart
         benchmark::DoNotOptimize(grid);
