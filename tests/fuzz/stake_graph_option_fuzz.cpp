@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tolerance = option.m_dTolerance, a = option.m_byA, flags = option.m_byFlags, b = option.m_byB;
     }  // written back here
     CStakeGraphOption again;
-    // The file keeps three decimals of the tolerance.
-    if (std::fabs(again.m_dTolerance - std::round(tolerance * 1000) / 1000) > 1e-9 && tolerance < 1e15) std::abort();
+    // The file keeps three decimals of the tolerance, rounded as "%.3f"
+    // rounds the stored binary value (0.1215 is a little below the half).
+    char kept[512];
+    std::snprintf(kept, sizeof kept, "%.3f", tolerance);
+    if (std::fabs(again.m_dTolerance - std::strtod(kept, nullptr)) > 1e-9 && tolerance < 1e15) std::abort();
     if (again.m_byA != a || again.m_byFlags != flags || again.m_byB != b) std::abort();
     return 0;
 }
