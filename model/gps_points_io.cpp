@@ -7,6 +7,7 @@
 #include "kvrtk/model/points.h"
 #include "kvrtk/job_database.h"
 #include "model/text_form.h"
+#include "support/load_all.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ namespace {
 std::vector<std::unique_ptr<CGPSPointArray>> LoadGroups(CArchive& ar) {
     int count = 0;
     ar >> count;
-    if (count < 0) throw CArchiveException(CArchiveException::genericException);
-    std::vector<std::unique_ptr<CGPSPointArray>> groups;
-    for (int i = 0; i < count; ++i) {
-        auto group = std::make_unique<CGPSPointArray>();
-        group->Serialize(ar);
-        groups.push_back(std::move(group));
-    }
-    return groups;
+    return kvsupport::ReadRecords<CGPSPointArray>(ar, count);
 }
 
 }  // namespace
