@@ -49,6 +49,7 @@ function(kvrtk_library target)
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kvrtk/platform>)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
+  kvrtk_precompile(${target})
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}
