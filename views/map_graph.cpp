@@ -54,6 +54,33 @@ RECT NamedLabel(CDC* dc, CPoint q, const CString& name) {
     return RECT{left, top, left + static_cast<int>(ext.cx), top + static_cast<int>(ext.cy)};
 }
 
+// Pixels that the map's marks and labels reach beyond their points, in the
+// picture's font: the room kept free around the whole extent.
+RECT MarksReach(const CMapGraph& map, CDC& dc) {
+    RECT reach{0, 0, 0, 0};
+    if (map.m_pDoc && map.m_pDoc->m_pGPSPoints) {
+        const kvrtk::PointMarkMargins m = kvrtk::PointMarksReach(*map.m_pDoc->m_pGPSPoints, &dc);
+        reach = RECT{m.left, m.top, m.right, m.bottom};
+    }
+    for (const XYHPT& p : map.m_aNamedPts) {
+        if (!Finite(p.x, p.y)) continue;
+        const RECT dot = NamedDot(CPoint(0, 0)), label = NamedLabel(&dc, CPoint(0, 0), p.strName);
+        reach.left = std::max({reach.left, -dot.left, -label.left});
+        reach.top = std::max({reach.top, -dot.top, -label.top});
+        reach.right = std::max({reach.right, dot.right, label.right});
+        reach.bottom = std::max({reach.bottom, dot.bottom, label.bottom});
+    }
+    // A pixel more on each side: a point on the edge of the fitted extent may
+    // round to the pixel beside it.
+    if (reach.left || reach.top || reach.right || reach.bottom) {
+        ++reach.left;
+        ++reach.top;
+        ++reach.right;
+        ++reach.bottom;
+    }
+    return reach;
+}
+
 }  // namespace
 
 CMapGraph::CMapGraph() = default;
@@ -86,7 +113,7 @@ BOOL CMapGraph::bGetAllRange() {
     // the picture; the range is then widened by that room at the same scale.
     CRect client;
     GetClientRect(&client);
-    const RECT reach = MarksReach();
+    const RECT reach = MarksReach(*this, m_dcMem);
     const CRect inner(client.left + reach.left, client.top + reach.top, client.right - reach.right,
                       client.bottom - reach.bottom);
     if (!m_rectRange.bIsEmpty() && inner.Width() > 0 && inner.Height() > 0) {
@@ -101,30 +128,6 @@ BOOL CMapGraph::bGetAllRange() {
     return result;
 }
 
-RECT CMapGraph::MarksReach() {
-    RECT reach{0, 0, 0, 0};
-    if (m_pDoc && m_pDoc->m_pGPSPoints) {
-        const kvrtk::PointMarkMargins m = kvrtk::PointMarksReach(*m_pDoc->m_pGPSPoints, &m_dcMem);
-        reach = RECT{m.left, m.top, m.right, m.bottom};
-    }
-    for (const XYHPT& p : m_aNamedPts) {
-        if (!Finite(p.x, p.y)) continue;
-        const RECT dot = NamedDot(CPoint(0, 0)), label = NamedLabel(&m_dcMem, CPoint(0, 0), p.strName);
-        reach.left = std::max({reach.left, -dot.left, -label.left});
-        reach.top = std::max({reach.top, -dot.top, -label.top});
-        reach.right = std::max({reach.right, dot.right, label.right});
-        reach.bottom = std::max({reach.bottom, dot.bottom, label.bottom});
-    }
-    // A pixel more on each side: a point on the edge of the fitted extent may
-    // round to the pixel beside it.
-    if (reach.left || reach.top || reach.right || reach.bottom) {
-        ++reach.left;
-        ++reach.top;
-        ++reach.right;
-        ++reach.bottom;
-    }
-    return reach;
-}
 
 void CMapGraph::Redraw(int full) {
     if (!GetSafeHwnd()) return;

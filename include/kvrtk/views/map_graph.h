@@ -115,9 +115,6 @@ private:
     void vDrawBand(CPoint a, CPoint b);
     class CShpPoint* pDrawingPolyline() const;
 
-    // Pixels that the marks and labels reach beyond their points, kept free
-    // around the whole extent.
-    RECT MarksReach();
     CRectRange m_rangeShown;
     DrawnBoxes m_drawn;
 };
