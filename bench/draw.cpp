@@ -7,7 +7,9 @@
 // CRectRange::LPtoDP from a plain array, the least any map must do per point.
 // Targets with names off: the frame of a million points costs at most four
 // reference passes, and the time per point at a million is at most 1.5 times
-// that at ten thousand. Every part is timed on the thread's own processor
+// that at ten thousand. With names on, the frame of a million points costs
+// at most ten names-off frames of the same view: the labels that overlap one
+// already written are left out before they are laid out as text. Every part is timed on the thread's own processor
 // clock, so that a machine shared with other work compares the work done
 // rather than the time spent waiting for a processor.
 #include <benchmark/benchmark.h>
@@ -32,7 +34,7 @@ struct ThreadClock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<ThreadClock>;
-    static constexpr bool is_steady = true;
+    [[maybe_unused]] static constexpr bool is_steady = true;
     static time_point now() {
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -172,6 +174,11 @@ int main(int argc, char** argv) {
                     m.walk * 1e3, m.afterEdit * 1e3);
         std::printf("names off, time per point 1M / 10k: %.2f (target <= 1.5): %s\n", growth,
                     growth <= 1.5 ? "met" : "NOT met");
+    }
+    if (r.count({1'000'000, true}) && r.count({1'000'000, false})) {
+        const double on = r[{1'000'000, true}].frame, off = r[{1'000'000, false}].frame, ratio = on / off;
+        std::printf("names on, 1M points: frame %.1f ms, names-off frame %.1f ms, ratio %.2f (target <= 10): %s\n",
+                    on * 1e3, off * 1e3, ratio, ratio <= 10.0 ? "met" : "NOT met");
     }
     if (const std::string load = kvbench::strMachineLoad(); !load.empty())
         std::printf("machine load (1, 5, 15 min): %s\n", load.c_str());

@@ -9,8 +9,27 @@
 #include <string>
 
 struct PointTime;
+class CAntType;
 
 namespace kvexchange {
+
+// The value that a stored single-precision number stands for, as a double:
+// the shortest decimal that reads back as the same float (what the surveyor
+// typed, or what the receiver sent), not the float's binary value. Widened
+// as it is, a PDOP of 1.3 prints as 1.29999995 under "%.8f"; this prints
+// 1.30000000. Non-finite values are returned as they are.
+inline double dFloatValue(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double decimal = static_cast<double>(value);
+    if (written.ec == std::errc()) std::from_chars(buffer, written.ptr, decimal);
+    return decimal;
+}
+
+// Height of the antenna's phase centre above the mark, reduced from the
+// decimal values its stored heights and offsets stand for (dFloatValue).
+double dAntennaHeightValue(const CAntType& antenna);
 
 // Appends ASCII digits and signs to a wide line. The standard library's
 // append from a range of narrow characters builds a temporary wide string

@@ -13,6 +13,9 @@
 #include "kvrtk/job.h"
 #include "kvrtk/report.h"
 #include "kvrtk/platform/win/win.h"
+#include "kvrtk/exchange/point_lists.h"
+#include "exchange/export_text.h"
+#include "exchange/point_list_files.h"
 
 namespace {
 
@@ -34,19 +37,26 @@ CString TimeText(const CGPSPoint& pos) {
     return text;
 }
 
-CHtmlReport::DatumInfo DatumValues(const CDatum& d) {
-    CHtmlReport::DatumInfo i;
+// Projection names of the new-form system's types 1 to 30, as the
+// coordinate-system block states them.
+const wchar_t* const kProjectionNames[kDatumTypeMax + 1] = {
+    L"", L"阿尔伯斯等积圆锥", L"方位等距", L"英国国家格网", L"彭纳",
+    L"卡西尼", L"等积圆柱", L"埃克特四", L"埃克特六", L"等距圆柱",
+    L"球心投影", L"范德格林滕", L"单标准纬线兰伯特", L"双标准纬线兰伯特", L"墨卡托",
+    L"米勒圆柱", L"摩尔威德", L"内氏圆锥", L"新西兰地图格网", L"两点斜轴墨卡托",
+    L"正射", L"极球面", L"多圆锥", L"正弦", L"双球面",
+    L"横轴墨卡托", L"横轴等积圆柱", L"通用极球面(UPS)", L"通用横轴墨卡托(UTM)", L"高斯-克吕格",
+    L"斜轴墨卡托(方位角)",
+};
+
+// The values the classic and the new-form system share: name, ellipsoid,
+// plane adjustment, height fitting, datum transformation and geoid.
+void CommonValues(const CDatumCommon& d, CHtmlReport::DatumInfo& i) {
     i.strName = d.strName;
     const CEgmModule* current = pGetEgm();
     i.bGeoidLoaded = current && current->bIsLoaded();
     i.dA = d.dA;
     i.dF = d.dF;
-    i.strProjection = L"横轴墨卡托";
-    i.dFalseNorth = d.dN0;
-    i.dFalseEast = d.dE0;
-    i.strLatOrigin = Lat(d.dGetB0());
-    i.strCentralMeridian = Lon(d.dGetL0());
-    i.strMeanLat = Lat(d.dGetBm());
     i.bHorAdj = d.bHorAdj;
     i.dHorNorthOrigin = d.dOrgx;
     i.dHorEastOrigin = d.dOrgy;
@@ -75,7 +85,80 @@ CHtmlReport::DatumInfo DatumValues(const CDatum& d) {
         i.strRz = CHtmlReport::deg2dms(d.dEz / 3600.0, 2);
     }
     i.bGeoidModel = d.pGetEgm()->bIsLoaded();
+}
+
+// A classic-form system: a transverse Mercator grid.
+CHtmlReport::DatumInfo DatumValues(const CDatum& d) {
+    CHtmlReport::DatumInfo i;
+    CommonValues(d, i);
+    i.strProjection = L"横轴墨卡托";
+    i.dFalseNorth = d.dN0;
+    i.dFalseEast = d.dE0;
+    i.strLatOrigin = Lat(d.dGetB0());
+    i.strCentralMeridian = Lon(d.dGetL0());
+    i.strMeanLat = Lat(d.dGetBm());
     return i;
+}
+
+// A new-form system: its projection type and parameters. It has no mean
+// latitude of the projection surface (its projection height is a height),
+// so that row shows 0.
+CHtmlReport::DatumInfo DatumValues(const CDatumNew& d) {
+    CHtmlReport::DatumInfo i;
+    CommonValues(d, i);
+    const int type = d.DatumType;
+    i.strProjection = type >= kDatumTypeMin && type <= kDatumTypeMax ? kProjectionNames[type]
+                                                                     : CDatumBase::strGetTypeName(type);
+    const kvexchange::ProjectionValues projection = kvexchange::ProjectionOf(d);
+    i.dFalseNorth = projection.north;
+    i.dFalseEast = projection.east;
+    i.strLatOrigin = CHtmlReport::deg2dms(projection.lat, 0);
+    double meridian = 0, falseEasting = 0;
+    kvexchange::vCentralMeridian(&d, meridian, falseEasting);
+    i.strCentralMeridian = Lon(meridian);
+    i.strMeanLat = Lat(0);
+    return i;
+}
+
+// The block of the system the job converts with: the installed new-form
+// system when one is in use, otherwise the classic-form system.
+CHtmlReport::DatumInfo ConvertingSystemValues(const CRTKDoc& doc) {
+    if (bGetUseNewDatum() && pGetNewDatum()) return DatumValues(*pGetNewDatum());
+    return DatumValues(doc.m_Datum);
+}
+
+// The reference station's name and positions. A station set up on a known
+// point has its grid position, and its WGS-84 position is computed from it.
+// A station on an unknown point has none (all zero); its WGS-84 position is
+// then the one it broadcast, and its grid position that position through
+// the job's system with the group's base shift, as the group's points get
+// theirs. A station with neither keeps zeros.
+void StationValues(CRefPt& ref, CHtmlReport::Pt_Str& p) {
+    p.strBaseName = ref.m_strBaseID;
+    const XYH& grid = ref.m_xyhBase;
+    const XYZ& broadcast = ref.m_xyzGPSBase;
+    XYH xyh;
+    BLH blh;
+    if (grid.x != 0 || grid.y != 0 || grid.h != 0) {
+        xyh = grid;
+        CGPSPoint station;
+        station.XYHSet(grid);
+        blh = station.BLH84Get();
+    } else if (broadcast.X != 0 || broadcast.Y != 0 || broadcast.Z != 0) {
+        CGPSPoint station;
+        station.XYZ84Set(broadcast);
+        blh = station.BLH84Get();
+        COneGPSPoint shifted;
+        shifted.vLink(&ref, nullptr);
+        shifted.vSetAlone(station);
+        if (!shifted.bXYHGet(xyh)) xyh = XYH();
+    }
+    p.dBaseX = xyh.x;
+    p.dBaseY = xyh.y;
+    p.dBaseH = xyh.h;
+    p.strBaseLat = Lat(blh.B);
+    p.strBaseLon = Lon(blh.L);
+    p.dBaseHeight84 = blh.H;
 }
 
 CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point) {
@@ -98,24 +181,11 @@ CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point)
     }
     const CAntType& antenna = point.pGetPtAntenna() ? *point.pGetPtAntenna() : g_Antenna;
     p.strRoverAntenna = antenna.strType;
-    p.dRoverAntHeight = antenna.dGetAntHeight();
+    p.dRoverAntHeight = kvexchange::dAntennaHeightValue(antenna);
 
-    const CRefPt& ref = group.m_RefPt;
-    p.strBaseName = ref.m_strBaseID;
-    p.dBaseX = ref.m_xyhBase.x;
-    p.dBaseY = ref.m_xyhBase.y;
-    p.dBaseH = ref.m_xyhBase.h;
-    BLH base;
-    if (ref.m_xyhBase.x != 0 || ref.m_xyhBase.y != 0 || ref.m_xyhBase.h != 0) {
-        CGPSPoint station;
-        station.XYHSet(ref.m_xyhBase);
-        base = station.BLH84Get();
-    }
-    p.strBaseLat = Lat(base.B);
-    p.strBaseLon = Lon(base.L);
-    p.dBaseHeight84 = base.H;
-    p.strBaseAntenna = ref.m_AntType.strType;
-    p.dBaseAntHeight = ref.m_AntType.dGetAntHeight();
+    StationValues(group.m_RefPt, p);
+    p.strBaseAntenna = group.m_RefPt.m_AntType.strType;
+    p.dBaseAntHeight = kvexchange::dAntennaHeightValue(group.m_RefPt.m_AntType);
 
     const CGPSPoint& pos = point.m_GPSPoint;
     SatElev sats;
@@ -129,7 +199,7 @@ CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point)
         p.dVerPrecision = std::fabs(error.h);
     }
     float pdop = 0;
-    if (pos.bGetPDOP(pdop)) p.dPDOP = pdop;
+    if (pos.bGetPDOP(pdop)) p.dPDOP = kvexchange::dFloatValue(pdop);
     XYH vector;
     if (group.bXYHGetBaseError(&point, vector))
         p.dBaseDistance = std::sqrt(vector.x * vector.x + vector.y * vector.y + vector.h * vector.h);
@@ -152,10 +222,11 @@ BOOL CRTKDoc::bExport_Html(const CString& path) {
     work.strJobName = GetTitle();
     work.strDate = date;
     work.strTimeZone = strGetTimeZoneIndex();
-    work.strDatumName = m_Datum.strName;
+    const CHtmlReport::DatumInfo system = ConvertingSystemValues(*this);
+    work.strDatumName = system.strName;
     work.strApplication = kApplication;
     report.Work_InfoReport(work);
-    report.Datum_InfoReport(DatumValues(m_Datum));
+    report.Datum_InfoReport(system);
     report.Point_InforReport_Header();
     for (INT_PTR g = 0; m_pGPSPoints && g < m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = m_pGPSPoints->GetGroup(g);

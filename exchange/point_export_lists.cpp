@@ -145,7 +145,7 @@ BOOL bWritePowerFile(const CGPSPoints& points, const CString& path) {
         if (const stDHProp* prop = point.pGetDHProp()) {
             // A base value of 100 is the default and is left empty.
             CString base;
-            if (prop->fBase != 100.0f) base.Format(L"%.3f", static_cast<double>(prop->fBase));
+            if (prop->fBase != 100.0f) base.Format(L"%.3f", kvexchange::dFloatValue(prop->fBase));
             static const wchar_t* const kSoil[] = {L"耕土", L"砂土", L"岩石", L"泥水", L"粉土", L"耕土有水", L"砂土有水"};
             const wchar_t* soil = prop->nType < 7 ? kSoil[prop->nType] : L"";
             Write(file, L",%s,%s,%s", base.GetString(), soil, prop->strNote.GetString());

@@ -81,12 +81,12 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     field(precision, kvexchange::dRms(e), 3);
     float pdop = 0;
     const bool hasPdop = pos.bGetPDOP(pdop) != FALSE;
-    field(hasPdop, pdop, 3);
+    field(hasPdop, kvexchange::dFloatValue(pdop), 3);
     SatElev sat;
     if (pos.bGetSatElev(sat)) {
         vAppendInt(line, sat.uSat);
         line += sep;
-        field(true, sat.fElev, 1);
+        field(true, kvexchange::dFloatValue(sat.fElev), 1);
     } else {
         field(false, 0, 0);
         field(false, 0, 0);
@@ -119,7 +119,7 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
         line += L',';
         vAppendInt(line, pos.nGetPosType());
         line += L',';
-        vAppendFixed(line, pos.fGetDiffDelay(), 3);
+        vAppendFixed(line, kvexchange::dFloatValue(pos.fGetDiffDelay()), 3);
     }
     line += L'\n';
 }

@@ -110,9 +110,14 @@ CString strListDateTime(const PointTime& time, bool trailingComma) {
 
 double dRms(const XYH& p) { return 0.68 * std::sqrt(p.x * p.x + p.y * p.y + p.h * p.h); }
 
+double dAntennaHeightValue(const CAntType& a) {
+    return CAntType::dPhaseCenterHeight(a.nSurveyTo, dFloatValue(a.fHeight), dFloatValue(a.fH0), dFloatValue(a.fH1),
+                                        dFloatValue(a.fH2), dFloatValue(a.fH3));
+}
+
 double dPointAntennaHeight(const CPointArray& point) {
     const CAntType* antenna = point.pGetPtAntenna();
-    return antenna ? antenna->dGetAntHeight() : g_Antenna.dGetAntHeight();
+    return dAntennaHeightValue(antenna ? *antenna : g_Antenna);
 }
 
 bool bIsPowerCode(const CString& code) {

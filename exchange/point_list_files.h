@@ -8,6 +8,7 @@
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/types.h"
 
+class CDatumNew;
 class CGPSPoints;
 class CRTKDoc;
 
@@ -18,5 +19,14 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
 BOOL bWrite84PtFile(const CGPSPoints& points, const CString& path, BOOL tab);
 BOOL bWritePowerFile(const CGPSPoints& points, const CString& path);
 BOOL bWriteRawFile(CRTKDoc& doc, const CString& path);
+
+// Origin latitude (degrees), false northing, false easting and scale of a
+// system's projection, as the raw file and the field book state them: UTM
+// with its fixed false origin and scale; 0 where the projection has no such
+// parameter, and all 0 for a system without a projection object.
+struct ProjectionValues {
+    double lat = 0, north = 0, east = 0, scale = 0;
+};
+ProjectionValues ProjectionOf(const CDatumNew& system);
 
 }  // namespace kvexchange

@@ -19,6 +19,7 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/win/win.h"
+#include "exchange/export_text.h"
 #include "exchange/point_list_files.h"
 
 namespace {
@@ -44,13 +45,9 @@ CString JobName(const CString& path) {
     return CString(std::wstring_view(s).substr(start, dot - start));
 }
 
-// Origin latitude, false northing, false easting and scale of the projection,
-// 0 where the projection has no such parameter.
-struct ProjectionValues {
-    double lat = 0, north = 0, east = 0, scale = 0;
-};
+}  // namespace
 
-ProjectionValues ProjectionOf(const CDatumNew& system) {
+kvexchange::ProjectionValues kvexchange::ProjectionOf(const CDatumNew& system) {
     ProjectionValues v;
     const CDatumBase* p = system.pGetDatumBase();
     const int type = system.DatumType;
@@ -65,8 +62,6 @@ ProjectionValues ProjectionOf(const CDatumNew& system) {
     }
     return v;
 }
-
-}  // namespace
 
 void CRTKDoc::vExportRAWFile(const CString& path) { kvexchange::bWriteRawFile(*this, path); }
 
@@ -133,7 +128,7 @@ void CGPSPoints::vExportRAWFile(CStdioFileCe& file) {
             Write(file, L"GS,PN%s,N %.06f,E %.06f,EL %.06f\n", point->m_strName.GetString(), xyh.x, xyh.y, xyh.h);
             // A point without its own antenna was measured with the job's antenna.
             const CAntType& antenna = point->pGetPtAntenna() ? *point->pGetPtAntenna() : g_Antenna;
-            Write(file, L"AH,DC,MA%.6f,ME%d,RA\n", static_cast<double>(antenna.fHeight), antenna.nSurveyTo);
+            Write(file, L"AH,DC,MA%.6f,ME%d,RA\n", kvexchange::dFloatValue(antenna.fHeight), antenna.nSurveyTo);
             Write(file, L"XQAT,AT  %s\n", g_Antenna.strType.GetString());
             XYH e;
             if (pos.bGetError(e))
@@ -146,7 +141,7 @@ void CGPSPoints::vExportRAWFile(CStdioFileCe& file) {
             } else {
                 const XYH& shift = station.m_Shiftxyh;
                 const bool noShift = shift.x == 0 && shift.y == 0 && shift.h == 0;
-                Write(file, noShift ? L"XQDP,DOP %.8f,DIF 1\n" : L"XQDP,DOP %.8f,DIF 9\n", static_cast<double>(pdop));
+                Write(file, noShift ? L"XQDP,DOP %.8f,DIF 1\n" : L"XQDP,DOP %.8f,DIF 9\n", kvexchange::dFloatValue(pdop));
             }
             file.WriteString(L"XQRV,XQTM");
             PointTime time;
@@ -174,7 +169,7 @@ void CGPSPoints::vExportRAWFile(CStdioFileCe& file) {
                   first->m_strName.GetString(), station.m_xyhBase.x, station.m_xyhBase.y, station.m_xyhBase.h,
                   baseWgs84.B * kRadToDeg, baseWgs84.L * kRadToDeg, baseWgs84.H);
             Write(file, L"BSAT%s,BSMA%.8f,BSME%d\n", station.m_AntType.strType.GetString(),
-                  static_cast<double>(station.m_AntType.fHeight), station.m_AntType.nSurveyTo);
+                  kvexchange::dFloatValue(station.m_AntType.fHeight), station.m_AntType.nSurveyTo);
             file.WriteString(L"XQAD,CODE?,ECHT?,XP  0.0,YP  0.0,HP  0.0,METHRadio\n");
         }
     }

@@ -34,6 +34,9 @@ public:
     void vReserve(const RECT& box);
     // TRUE when the box overlaps a box given out before.
     bool bOverlaps(const RECT& box) const;
+    // The boxes given out, in the order given (those of boxes that miss the
+    // picture are not kept).
+    const std::vector<RECT>& Boxes() const { return m_boxes; }
 
 private:
     // Cell range [c0, c1) x [r0, r1) that a box covers, clamped to the grid;

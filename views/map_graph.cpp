@@ -15,6 +15,8 @@
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/utf.h"
 #include "kvrtk/platform/win/win.h"
+#include "geometry/label_space.h"
+#include "model/point_map_frame.h"
 #include "support/language_label.h"
 
 namespace {
@@ -38,6 +40,46 @@ CString DeleteQuestion() {
 }
 
 CString PromptCaption() { return CString(kvsupport::pszLabel(L"Prompt", L"提示", L"提示")); }
+
+// The compass in the top-left corner: its centre and radius, and its box.
+constexpr int kCompassX = 22, kCompassY = 22, kCompassRadius = 20;
+constexpr RECT kCompassBox{kCompassX - kCompassRadius, kCompassY - kCompassRadius, kCompassX + kCompassRadius + 1,
+                           kCompassY + kCompassRadius + 1};
+
+// A named point's dot (radius 2) and the box of its name.
+RECT NamedDot(CPoint q) { return RECT{q.x - 2, q.y - 2, q.x + 3, q.y + 3}; }
+RECT NamedLabel(CDC* dc, CPoint q, const CString& name) {
+    const CSize ext = dc->GetTextExtent(name);
+    const int left = q.x - kvrtk::kLabelLeft, top = q.y + kvrtk::kNameTop;
+    return RECT{left, top, left + static_cast<int>(ext.cx), top + static_cast<int>(ext.cy)};
+}
+
+// Pixels that the map's marks and labels reach beyond their points, in the
+// picture's font: the room kept free around the whole extent.
+RECT MarksReach(const CMapGraph& map, CDC& dc) {
+    RECT reach{0, 0, 0, 0};
+    if (map.m_pDoc && map.m_pDoc->m_pGPSPoints) {
+        const kvrtk::PointMarkMargins m = kvrtk::PointMarksReach(*map.m_pDoc->m_pGPSPoints, &dc);
+        reach = RECT{m.left, m.top, m.right, m.bottom};
+    }
+    for (const XYHPT& p : map.m_aNamedPts) {
+        if (!Finite(p.x, p.y)) continue;
+        const RECT dot = NamedDot(CPoint(0, 0)), label = NamedLabel(&dc, CPoint(0, 0), p.strName);
+        reach.left = std::max({reach.left, -dot.left, -label.left});
+        reach.top = std::max({reach.top, -dot.top, -label.top});
+        reach.right = std::max({reach.right, dot.right, label.right});
+        reach.bottom = std::max({reach.bottom, dot.bottom, label.bottom});
+    }
+    // A pixel more on each side: a point on the edge of the fitted extent may
+    // round to the pixel beside it.
+    if (reach.left || reach.top || reach.right || reach.bottom) {
+        ++reach.left;
+        ++reach.top;
+        ++reach.right;
+        ++reach.bottom;
+    }
+    return reach;
+}
 
 }  // namespace
 
@@ -66,9 +108,26 @@ BOOL CMapGraph::bGetAllRange() {
     for (const XYH& p : m_aLineB) m_rectRange.vModiTheRange(first, p.x, p.y);
     for (const XYH& p : m_aLineA) m_rectRange.vModiTheRange(first, p.x, p.y);
     for (const XYHPT& p : m_aNamedPts) m_rectRange.vModiTheRange(first, p.x, p.y);
+    // The whole extent is fitted into the client less the room that marks
+    // and labels take beyond their points, so that each lies wholly inside
+    // the picture; the range is then widened by that room at the same scale.
+    CRect client;
+    GetClientRect(&client);
+    const RECT reach = MarksReach(*this, m_dcMem);
+    const CRect inner(client.left + reach.left, client.top + reach.top, client.right - reach.right,
+                      client.bottom - reach.bottom);
+    if (!m_rectRange.bIsEmpty() && inner.Width() > 0 && inner.Height() > 0) {
+        CRectRange fit = m_rectRange;
+        fit.ModiRect(inner);
+        const double s = fit.dGetScale();
+        // Grid x is north (up the picture), y east (to the right).
+        m_rectRange.vSetRange(fit.dGetMinX() - reach.bottom * s, fit.dGetMinY() - reach.left * s,
+                              fit.dGetMaxX() + reach.top * s, fit.dGetMaxY() + reach.right * s);
+    }
     CMyGraph::bGetAllRange();
     return result;
 }
+
 
 void CMapGraph::Redraw(int full) {
     if (!GetSafeHwnd()) return;
@@ -79,7 +138,22 @@ void CMapGraph::Redraw(int full) {
     m_rangeShown.ModiRect(client);
     vClearMem();
     CDC* dc = &m_dcMem;
-    if (m_pDoc) m_pDoc->Draw(dc, &m_rangeShown, &client, 0x14);
+    // One label room for the frame: the compass corner and the named points'
+    // names (the application's targets) first, then the chosen point's
+    // labels, then the job's point labels where they have room.
+    CLabelSpace labels(client);
+    m_drawn = DrawnBoxes();
+    m_drawn.compass = kCompassBox;
+    labels.vReserve(kCompassBox);
+    const size_t firstLabel = labels.Boxes().size();
+    for (const XYHPT& p : m_aNamedPts) {
+        if (!Finite(p.x, p.y) || !m_rangeShown.InRange(p.x, p.y)) continue;
+        labels.vReserve(NamedLabel(dc, m_rangeShown.LPtoDP(p.x, p.y), p.strName));
+    }
+    if (m_pDoc) {
+        kvrtk::CPointMapFrame frame(labels, &m_drawn.marks, m_strChosenPt);
+        m_pDoc->Draw(dc, &m_rangeShown, &client, 0x14);
+    }
     {
         CPen red(PS_SOLID, 1, kRed);
         CPen* old = dc->SelectObject(&red);
@@ -97,16 +171,19 @@ void CMapGraph::Redraw(int full) {
         for (const XYHPT& p : m_aNamedPts) {
             if (!Finite(p.x, p.y) || !m_rangeShown.InRange(p.x, p.y)) continue;
             CPoint q = m_rangeShown.LPtoDP(p.x, p.y);
-            dc->Ellipse(q.x - 2, q.y - 2, q.x + 3, q.y + 3);
-            dc->TextOut(q.x - 6, q.y + 8, p.strName);
+            dc->Ellipse(NamedDot(q));
+            m_drawn.marks.push_back(NamedDot(q));
+            dc->TextOut(q.x - kvrtk::kLabelLeft, q.y + kvrtk::kNameTop, p.strName);
         }
         dc->SetTextColor(text);
         dc->SetBkMode(mode);
         dc->SelectObject(oldPen);
         dc->SelectObject(oldBrush);
     }
+    // Every label written: the reserved ones, then those the points placed.
+    m_drawn.labels.assign(labels.Boxes().begin() + static_cast<std::ptrdiff_t>(firstLabel), labels.Boxes().end());
     vDrawScaleText(dc, &m_rangeShown, client);
-    DrawCompass(dc, 22, 22, 20, 0.0, 0.0, -1.0, -1.0);
+    DrawCompass(dc, kCompassX, kCompassY, kCompassRadius, 0.0, 0.0, -1.0, -1.0);
     vDrawPoint();
     PasteBmp(nullptr);
 }

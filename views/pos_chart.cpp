@@ -63,12 +63,23 @@ void CPosChart::vDrawBack() {
         m_dcMem.SelectObject(oldPen);
     }
     m_dcMem.SelectObject(oldBrush);
-    const int oldMode = m_dcMem.SetBkMode(TRANSPARENT);
+    // Each circle's label stands beside it on a white ground, so that neither
+    // a circle nor a grid line runs through its text: the small and the middle
+    // circle's just above their tops, right of the vertical centre line; the
+    // outer circle's inside it against its right side, just above the
+    // horizontal centre line (above its top there is no room).
+    const int oldMode = m_dcMem.SetBkMode(OPAQUE);
+    const COLORREF oldBack = m_dcMem.SetBkColor(RGB(255, 255, 255));
     const COLORREF oldColor = m_dcMem.SetTextColor(RGB(0, 0, 0));
-    m_dcMem.TextOut(w / 2 - 10, w / 2 - w / 20 - 15, strLabel(0));
-    m_dcMem.TextOut(w / 2 - 10, w / 4 - 15, strLabel(1));
-    m_dcMem.TextOut(w / 2 - 10, 2, strLabel(2));
+    const UINT oldAlign = m_dcMem.SetTextAlign(TA_LEFT | TA_TOP);
+    const auto size = [&](int circle) { return m_dcMem.GetTextExtent(strLabel(circle)); };
+    const CSize small = size(0), middle = size(1), outer = size(2);
+    m_dcMem.TextOut(w / 2 + 3, w / 2 - w / 20 - 2 - static_cast<int>(small.cy), strLabel(0));
+    m_dcMem.TextOut(w / 2 + 3, w / 4 - 2 - static_cast<int>(middle.cy), strLabel(1));
+    m_dcMem.TextOut(w - 3 - static_cast<int>(outer.cx), h / 2 - 2 - static_cast<int>(outer.cy), strLabel(2));
+    m_dcMem.SetTextAlign(oldAlign);
     m_dcMem.SetTextColor(oldColor);
+    m_dcMem.SetBkColor(oldBack);
     m_dcMem.SetBkMode(oldMode);
 }
 

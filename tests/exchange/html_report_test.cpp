@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "exchange/document_job_fixture.h"
 #include "kvrtk/report.h"
@@ -40,15 +41,15 @@ TEST(HtmlReport, ChromiumShowsEveryLabelPointAndValue) {
     SCOPED_TRACE(text);
     for (const char* label :
          {"site外业手簿报告", "作业信息", "作业名：", "创建时间：", "时区：", "坐标系统名称：", "应用软件：",
-          "坐标系统信息", "使用大地水准模型：", "椭球长半轴：", "椭球扁率：", "投影：", "横轴墨卡托", "假北：", "假东：",
+          "坐标系统信息", "使用大地水准模型：", "椭球长半轴：", "椭球扁率：", "投影：", "假北：", "假东：",
           "纬度原点：", "中央子午线：", "投影面平均纬度：", "使用水平平差：", "北原点(米)：", "东原点(米)：",
           "北平移量(米)：", "东平移量(米)：", "旋转(弧度)：", "比例因子：", "使用垂直平差：", "北斜坡：", "东斜坡：",
           "平差常数：", "基准转换类型：", "X轴平移量：", "Y轴平移量：", "Z轴平移量：", "X轴旋转量：", "Y轴旋转量：",
           "Z轴旋转量：", "使用大地水准面模型：", "GNSS 坐标", "基线", "流动站:", "参考站:", "WGS-84坐标：", "纬度：",
           "经度：", "高程：", "地方坐标：", "北坐标X：", "东坐标Y：", "高程H：", "天线类型：", "天线高：",
           "卫星数量：", "精度：", "东标准差：0.012 m", "北标准差：0.011 m", "高程标准差：0.021 m",
-          "平面精度：0.016 m", "高程精度：0.021 m", "与基准站距离：", "DOPs：", "PDOP：1.70000005 m", "属性：",
-          "采集时间：", "Site classic", "UTC+08:00", "无转换", "TOPO"})
+          "平面精度：0.016 m", "高程精度：0.021 m", "与基准站距离：", "DOPs：", "PDOP：1.70000000 m", "属性：",
+          "采集时间：", "UTC+08:00", "TOPO"})
         EXPECT_TRUE(HasLine(text, label)) << label;
     EXPECT_EQ(text.find("<script>x</script>\nTAGS"), std::string::npos);
     EXPECT_EQ(text.find(" script"), std::string::npos) << "a point name never becomes an element";
@@ -120,9 +121,10 @@ TEST(HtmlReport, EmptyJobAndProtectedSystem) {
     auto doc = jobtest::NewJob(dir.file(L"empty.rpb"));
     ASSERT_TRUE(doc);
     doc->SetTitle(L"empty");
-    doc->m_Datum.Encrypt = 2;
-    doc->m_Datum.uSevenPar = 2;
-    doc->m_Datum.dDx = 12.5;
+    ASSERT_EQ(pGetNewDatum(), doc->m_pCurDatumNew) << "the system the job converts with";
+    doc->m_pCurDatumNew->Encrypt = 2;
+    doc->m_pCurDatumNew->uSevenPar = 2;
+    doc->m_pCurDatumNew->dDx = 12.5;
     ASSERT_TRUE(doc->bExport_Html(dir.file(L"empty.html")));
     const std::string html = kvtest::ReadFileBytes(dir.native("empty.html"));
     EXPECT_EQ(html.rfind("<html><title>empty外业手簿报告.html</title>\t\t<head>\t\t<center>\t\t<h1>empty外业手簿报告</h1>", 0),
@@ -185,4 +187,134 @@ TEST(HtmlReport, ControlPointTable) {
                         "<td>H&amp;V</td></tr>"),
               std::string::npos)
         << html;
+}
+
+namespace {
+
+// The value cells of the rows labelled `label`, in the order of the report.
+std::vector<std::string> Cells(const std::string& html, const std::string& label) {
+    std::vector<std::string> cells;
+    const std::string start = "<tr><td>" + label + "</td>";
+    for (size_t at = html.find(start); at != std::string::npos; at = html.find(start, at + 1)) {
+        const size_t end = html.find("</tr>", at);
+        const std::string row = html.substr(at + start.size(), end - at - start.size());
+        for (size_t c = row.find("<font face=arial>"); c != std::string::npos; c = row.find("<font face=arial>", c + 1)) {
+            const size_t from = c + 17;
+            cells.push_back(row.substr(from, row.find("</font>", from) - from));
+        }
+    }
+    return cells;
+}
+
+std::string Fixed8(double v) {
+    CString text;
+    text.Format(L"%.8f", v);
+    return text.ToUtf8();
+}
+
+}  // namespace
+
+// The coordinate-system block and the job's system name describe the system
+// the job converts with: the new-form system when one is installed, the
+// classic-form system otherwise; both are kept in every job, so the other
+// one must not leak into the block.
+TEST(HtmlReport, SystemBlockIsTheSystemTheJobConvertsWith) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FullJob(dir, L"site.rpb", true);
+    ASSERT_TRUE(doc);
+    doc->m_Datum.strName = L"Old classic";
+    doc->m_Datum.dA = 6378245.0;
+    doc->m_Datum.dF = 298.3;
+    doc->m_Datum.dE0 = 400000.0;
+    doc->m_Datum.vSetL0(114.0 * jobtest::kDeg);
+
+    const struct {
+        bool classic;
+        const char* name;
+        const char* a;
+        const char* f;
+        const char* projection;
+        const char* falseEast;
+        const char* meridian;
+        const char* transformation;
+        const char* dx;
+    } cases[] = {
+        {false, "Site UTM 50N", "6378137.00000000", "298.25722356", "通用横轴墨卡托(UTM)", "500000.00000000",
+         "117°00&#39;0.00000&quot;  E", "七参数", "1.50000000"},
+        {true, "Old classic", "6378245.00000000", "298.30000000", "横轴墨卡托", "400000.00000000",
+         "114°00&#39;0.00000&quot;  E", "无转换", "0.00000000"},
+    };
+    CDatumNew* installed = pGetNewDatum();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pSetNewDatum(c.classic ? nullptr : installed);
+        const std::string page = dir.native(c.classic ? "classic.html" : "new.html");
+        ASSERT_TRUE(doc->bExport_Html(CString::FromUtf8(page)));
+        const std::string html = kvtest::ReadFileBytes(page);
+        EXPECT_EQ(Cells(html, "坐标系统名称："), (std::vector<std::string>{c.name, c.name}))
+            << "the job-information row and the block";
+        EXPECT_EQ(Cells(html, "椭球长半轴："), std::vector<std::string>{c.a});
+        EXPECT_EQ(Cells(html, "椭球扁率："), std::vector<std::string>{c.f});
+        EXPECT_EQ(Cells(html, "投影："), std::vector<std::string>{c.projection});
+        EXPECT_EQ(Cells(html, "假东："), std::vector<std::string>{c.falseEast});
+        EXPECT_EQ(Cells(html, "中央子午线："), std::vector<std::string>{c.meridian});
+        EXPECT_EQ(Cells(html, "基准转换类型："), std::vector<std::string>{c.transformation});
+        EXPECT_EQ(Cells(html, "X轴平移量："), std::vector<std::string>{c.dx});
+    }
+    pSetNewDatum(installed);
+}
+
+// A station on an unknown point has no grid position; its column shows the
+// position it broadcast and that position's grid, never zeros. M1 was
+// measured on the station's own mark, so both columns agree. A station
+// whose grid position is known keeps it.
+TEST(HtmlReport, StationColumnFromTheBroadcastPositionWhenTheGridIsUnknown) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FullJob(dir, L"site.rpb", true);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->bExport_Html(dir.file(L"site.html")));
+    std::string html = kvtest::ReadFileBytes(dir.native("site.html"));
+    for (const char* label : {"纬度：", "经度：", "高程：", "北坐标X：", "东坐标Y：", "高程H："}) {
+        const std::vector<std::string> cells = Cells(html, label);
+        ASSERT_EQ(cells.size(), 2u) << label;
+        EXPECT_EQ(cells[1], cells[0]) << label << ": station and the point on its mark";
+        EXPECT_NE(cells[1].rfind("0°00'0.00000", 0), 0u) << label;
+        EXPECT_NE(cells[1], "0.00000000") << label;
+    }
+
+    CGPSPointArray* group = doc->m_pGPSPoints->GetGroup(1);
+    ASSERT_NE(group, nullptr);
+    group->m_RefPt.m_xyhBase = XYH(3486123.25, 620456.5, 7.125);
+    ASSERT_TRUE(doc->bExport_Html(dir.file(L"known.html")));
+    html = kvtest::ReadFileBytes(dir.native("known.html"));
+    EXPECT_EQ(Cells(html, "北坐标X：").at(1), "3486123.25000000");
+    EXPECT_EQ(Cells(html, "东坐标Y：").at(1), "620456.50000000");
+    EXPECT_EQ(Cells(html, "高程H：").at(1), "7.12500000");
+}
+
+// Stored single-precision values print as the decimal they stand for.
+TEST(HtmlReport, StoredFloatsPrintAsTheirShortestDecimal) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FullJob(dir, L"site.rpb", true);
+    ASSERT_TRUE(doc);
+    CGPSPointArray* group = doc->m_pGPSPoints->GetGroup(1);
+    ASSERT_NE(group, nullptr);
+    group->m_RefPt.m_AntType.vSetHeight(1.802f);
+    CPointArray* m1 = group->pGetPoint(L"M1");
+    ASSERT_NE(m1, nullptr);
+    m1->m_GPSPoint.vSetPDOP(1.3f);
+    CAntType slant;
+    slant.nSurveyTo = CAntType::measureSlant;
+    slant.fHeight = 1.5f;
+    slant.fH0 = 0.3f;
+    slant.fH2 = 0.1f;
+    const CAntType kept = g_Antenna;
+    g_Antenna = slant;
+    ASSERT_TRUE(doc->bExport_Html(dir.file(L"site.html")));
+    g_Antenna = kept;
+    const std::string html = kvtest::ReadFileBytes(dir.native("site.html"));
+    EXPECT_NE(html.find("PDOP：1.30000000 m"), std::string::npos);
+    // sqrt(1.5² − 0.3²) + 0.1 from the decimal heights, not from 1.5f, 0.3f and 0.1f.
+    EXPECT_EQ(Cells(html, "天线高："),
+              (std::vector<std::string>{Fixed8(std::sqrt(1.5 * 1.5 - 0.3 * 0.3) + 0.1), "1.80200000"}));
 }

@@ -76,13 +76,13 @@ TEST_F(RawFile, PointRecords) {
     Add(Wgs84(L"G0", L"", 0, 117, 10));
     CRefPt b1 = jobtest::Station(L"B1", 0, 117, 0);
     b1.m_AntType.strType = L"BASE-ANT";
-    b1.m_AntType.fHeight = 1.5f;
+    b1.m_AntType.fHeight = 1.802f;  // stored floats print as the decimal they stand for
     b1.m_AntType.nSurveyTo = 1;
     b1.m_xyhBase = XYH(0, 500000, 0);
     CPointArray r1 = Wgs84(L"R1", L"", 0, 117, 10);
     r1.m_GPSPoint.vSetError(0.03, 0.04, 0.05);
     r1.m_GPSPoint.vSetTime(2447, 123456789);
-    r1.m_GPSPoint.vSetPDOP(1.5f);
+    r1.m_GPSPoint.vSetPDOP(1.3f);
     r1.m_GPSPoint.vSetSatElev(12, 15.0f);
     r1.m_GPSPoint.vSetCount(3);
     CAntType own;
@@ -101,7 +101,7 @@ TEST_F(RawFile, PointRecords) {
 
     const std::string b1Record =
         "XQBS,BSNMBase:R1,BSN 0.00000000,BSE 500000.00000000,BSH 0.00000000,BSWB0.00000000,BSWL117.00000000,"
-        "BSWH0.00000000,BSATBASE-ANT,BSMA1.50000000,BSME1\n";
+        "BSWH0.00000000,BSATBASE-ANT,BSMA1.80200000,BSME1\n";
     const std::string close = "XQAD,CODE?,ECHT?,XP  0.0,YP  0.0,HP  0.0,METHRadio\n";
     m_doc->vExportRAWFile(m_dir.file(L"obs.raw"));
     EXPECT_EQ(Output(L"obs.raw"),
@@ -110,7 +110,7 @@ TEST_F(RawFile, PointRecords) {
                   "AH,DC,MA2.000000,ME1,RA\n"
                   "XQAT,AT  RTK-A1\n"
                   "EP,TM,LA,LN,HT,RH0.05000000,RV0.05000000,DH,DV,GM,CL\n"
-                  "XQDP,DOP 1.50000000,DIF 1\n"
+                  "XQDP,DOP 1.30000000,DIF 1\n"
                   "XQRV,XQTM2026y11m30d18h17m36.79s,RVWB0.0000000000,RVWL117.0000000000,RVWH10.0000000000,DRTM3,"
                   "EPCH3,NGPS12,NGNS0\n" +
                   b1Record + close +

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <sstream>
 
 #include "common/temp_dir.h"
@@ -65,9 +66,40 @@ TEST(DemoDocuments, FieldBookKmlAndDxfOfTheDemoJob) {
           "与基准站距离：", "DOPs：", "属性：", "采集时间："})
         EXPECT_TRUE(HasLine(text, label)) << label;
 
-    // Every surveyed point of the demo job with its name and coordinates.
+    // The system the demo job converts with: its name, its ellipsoid and its
+    // seven transformation parameters (rotations as angle texts of seconds).
     CRTKDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(home.native("kowloon.rpb"))));
+    ASSERT_NE(doc.m_pCurDatumNew, nullptr);
+    const CDatumNew& system = *doc.m_pCurDatumNew;
+    EXPECT_EQ(system.strName.ToUtf8(), "Hong Kong 1980 Grid");
+    EXPECT_NE(text.find("\n坐标系统名称：\nHong Kong 1980 Grid\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n椭球长半轴：\n6378388.00000000\n"), std::string::npos);
+    EXPECT_NE(text.find("\n基准转换类型：\n七参数\n"), std::string::npos);
+    auto fixed8 = [](double v) {
+        CString t;
+        t.Format(L"%.8f", v);
+        return t.ToUtf8();
+    };
+    const std::pair<const char*, std::string> parameters[] = {
+        {"X轴平移量：", fixed8(system.dDx)},
+        {"Y轴平移量：", fixed8(system.dDy)},
+        {"Z轴平移量：", fixed8(system.dDz)},
+        {"X轴旋转量：", CHtmlReport::deg2dms(system.dEx / 3600.0, 2).ToUtf8()},
+        {"Y轴旋转量：", CHtmlReport::deg2dms(system.dEy / 3600.0, 2).ToUtf8()},
+        {"Z轴旋转量：", CHtmlReport::deg2dms(system.dEz / 3600.0, 2).ToUtf8()},
+        {"比例因子：", fixed8(system.dK)},
+    };
+    for (const auto& [label, value] : parameters)
+        EXPECT_NE(text.find("\n" + std::string(label) + "\n" + value + "\n"), std::string::npos) << label << value;
+    EXPECT_EQ(fixed8(system.dDx), "162.61900000");
+    // The stations were set up on unknown points: their latitude comes from
+    // the position they broadcast, never 0°00'0.
+    for (const char* station : {"22°19'9.48000\"  N", "22°19'23.13360\"  N"})
+        EXPECT_TRUE(HasLine(text, station)) << station;
+    EXPECT_EQ(text.find("0°00'0.00000\"  N", text.find("GNSS 坐标")), std::string::npos);
+
+    // Every surveyed point of the demo job with its name and coordinates.
     int blocks = 0;
     for (INT_PTR g = 0; g < doc.m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = doc.m_pGPSPoints->GetGroup(g);

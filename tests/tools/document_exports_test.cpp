@@ -17,9 +17,11 @@ TEST(DocumentExports, EveryFormatWritesItsFileUnderTheFinalName) {
         {"project", "a", "a.rpt", "site\n"},
         {"project", "b.RPT", "b.RPT", "site\n"},
         {"html", "c.html", "c.html", "<html><title>site"},
-        {"html", "d", "d", "<html>"},
+        {"html", "d", "d.html", "<html>"},
         {"kml", "e", "e.kml", "<?xml"},
         {"dxf", "f.Dxf", "f.Dxf", "  0\nSECTION\n"},
+        {"kml", "g.txt", "g.txt", "<?xml"},  // another extension is kept, not doubled
+        {"project", "h.kml", "h.kml", "site\n"},
     };
     for (const auto& c : cases) {
         std::string final, error;
@@ -36,6 +38,30 @@ TEST(DocumentExports, EveryFormatWritesItsFileUnderTheFinalName) {
     EXPECT_EQ(kvtool::ExportDocument(*doc, "kml", dir.native("none/h"), final, error),
               kvtool::DocumentExport::Failed);
     EXPECT_EQ(error, "cannot write the KML file " + dir.native("none/h.kml"));
+    EXPECT_EQ(kvtest::RunCommand("ls -A '" + dir.path() + "' | grep '^\\.'"), "") << "no staged file is left";
+}
+
+// One naming rule for every export: OUT as given when its file name has an
+// extension, otherwise the format's own extension added.
+TEST(DocumentExports, ExportFileNameRule) {
+    const struct {
+        const char* out;
+        const char* name;
+    } cases[] = {
+        {"list", "list.csv"},
+        {"list.csv", "list.csv"},
+        {"list.CSV", "list.CSV"},
+        {"list.txt", "list.txt"},  // another format's extension is the user's choice
+        {"g.txt.dat", "g.txt.dat"},
+        {"dir/list", "dir/list.csv"},
+        {"dir.v2/list", "dir.v2/list.csv"},  // a dot in a folder is no extension
+        {"dir.v2\\list", "dir.v2\\list.csv"},
+        {"./list", "./list.csv"},
+        {".hidden", ".hidden.csv"},  // a leading dot starts a name
+        {"list.", "list."},
+        {"a.b.c", "a.b.c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kvtool::ExportFileName(c.out, L".csv"), c.name) << c.out;
 }
 
 TEST(DocumentExports, ImportGivesOneLineReasons) {

@@ -97,11 +97,9 @@ TEST_F(ExchangeCommands, ImportedPointsGoOutInTheirLayouts) {
         const char* out;
         const char* written;
     } cases[] = {
-        {"geodetic", "geo", "geo.dat"},       {"local-geodetic", "loc.DAT", "loc.DAT"},
-        {"ecef", "xyz", "xyz.dat"},           {"wgs84", "w.txt", "w.txt"},
-        {"wgs84-tab", "wt.txt", "wt.txt"},    {"power", "pw.txt", "pw.txt"},
-        {"raw", "obs", "obs.raw"},            {"stake-line", "online", "online.txt"},
-        {"hydro", "sounding", "sounding.txt"}, {"grid:0", "g0", "g0.dat"},
+        {"geodetic", "geo", "geo.dat"},        {"local-geodetic", "loc.DAT", "loc.DAT"},
+        {"ecef", "xyz", "xyz.dat"},            {"hydro", "sounding", "sounding.txt"},
+        {"grid:0", "g0", "g0.dat"},
     };
     for (const auto& c : cases) {
         r = RunKv(m_home, std::string("export job.rpb ") + c.format + " " + c.out);
@@ -168,6 +166,12 @@ TEST_F(ExchangeCommands, FailuresChangeNothing) {
         {"export notajob.rpb grid:1 old", 1},
         {"export job.rpb measured old", 1},  // no measured points: the old report stays
         {"export job.rpb stake old", 1},
+        // Grid points only: nothing measured, staked, coded or observed to export.
+        {"export job.rpb wgs84 old.csv", 1},
+        {"export job.rpb wgs84-tab old", 1},
+        {"export job.rpb power old", 1},
+        {"export job.rpb raw old", 1},
+        {"export job.rpb stake-line old", 1},
         {"export job.rpb grid:1 nofolder/old", 1},
         {"export job.rpb grid:1", 2},
         {"export job.rpb grid:1 old --force", 2},

@@ -113,10 +113,14 @@ TEST_F(MapWindow, DocumentDrawingAndBadCoordinates) {
     map.m_aLineB = {{nan, nan, 0.0}, {inf, 0.0, 0.0}};
     map.m_aNamedPts = {XYHPT(CString(L"N"), nan, 1.0, 0.0)};
     Open();
-    // The extent is the valid points only; the point is drawn with its name.
-    EXPECT_EQ(map.GetShownRange().LPtoDP(50.0, 100.0), CPoint(100, 50));
-    EXPECT_EQ(at(49, 49), RGB(0, 0, 0));
-    EXPECT_GT(ink(CRect(44, 58, 70, 75)), 3);
+    // The extent is the valid points only, kept inside the picture with room
+    // for the point's name; the point is drawn with its name.
+    const CRectRange& shown = map.GetShownRange();
+    const CPoint sw = shown.LPtoDP(0.0, 0.0), ne = shown.LPtoDP(100.0, 200.0), p = shown.LPtoDP(50.0, 50.0);
+    EXPECT_TRUE(CRect(0, 0, 200, 100).PtInRect(sw) && CRect(0, 0, 200, 100).PtInRect(ne));
+    EXPECT_GT(ne.x - sw.x, 120) << "the valid extent fills the picture but for the margin";
+    EXPECT_EQ(at(p.x - 1, p.y - 1), RGB(0, 0, 0));
+    EXPECT_GT(ink(CRect(p.x - 6, p.y + 8, p.x + 20, p.y + 25)), 3);
     // Enormous coordinates widen the extent but draw without trouble.
     map.m_aLineA.push_back({1e300, -1e300, 0.0});
     map.Redraw(TRUE);

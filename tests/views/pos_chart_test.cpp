@@ -25,10 +25,16 @@ TEST(PosChart, LabelsAndCirclesFollowTheHalfRange) {
     EXPECT_EQ(chart.strLabel(0), CString(L"0.005m"));
     EXPECT_EQ(chart.strLabel(1), CString(L"0.025m"));
     EXPECT_EQ(chart.strLabel(2), CString(L"0.050m"));
-    // The labels are written beside their circles.
-    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 110, 2, 170, 14));                           // top
-    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 110, 60 - 15, 170, 60 - 3));                 // middle circle
-    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 110, 120 - 12 - 15, 170, 120 - 12 - 3));     // small circle
+    // The labels stand beside their circles on a white ground: above the
+    // small and the middle circle's tops right of the vertical centre line,
+    // and inside the outer circle by its right side above the horizontal
+    // centre line. Nothing is written across a circle or the centre lines.
+    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 123, 108 - 16, 175, 108 - 2));  // small circle, top at y = 108
+    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 123, 60 - 16, 175, 60 - 2));    // middle circle, top at y = 60
+    EXPECT_TRUE(bAnyInk(chart.m_dcMem, 185, 120 - 16, 237, 120 - 2));  // outer circle, right side
+    EXPECT_FALSE(bAnyInk(chart.m_dcMem, 100, 108 - 16, 120, 108 - 1)) << "left of the vertical centre line";
+    EXPECT_FALSE(bAnyInk(chart.m_dcMem, 100, 60 - 16, 120, 60 - 1));
+    EXPECT_FALSE(bAnyInk(chart.m_dcMem, 130, 108 - 1, 175, 108)) << "the row above the small circle's top";
     // Circle tops: the middle one at y = w/4, the small one at w/2 - w/20.
     EXPECT_EQ(chart.m_dcMem.GetPixel(60, 120), kBlack);  // middle circle, left (on the dashed line too)
     EXPECT_EQ(chart.m_dcMem.GetPixel(108, 100), kWhite);  // between the circles

@@ -14,14 +14,14 @@ namespace {
 
 struct DocumentKind {
     const char* format;
-    const wchar_t* extension;  // appended unless present; null: the name as given
+    const wchar_t* extension;
     BOOL (CRTKDoc::*write)(const CString&);
     const char* what;
 };
 
 const DocumentKind kKinds[] = {
     {"project", L".rpt", &CRTKDoc::bExportPrjFile, "project file"},
-    {"html", nullptr, &CRTKDoc::bExport_Html, "field-book report"},
+    {"html", L".html", &CRTKDoc::bExport_Html, "field-book report"},
     {"kml", L".kml", &CRTKDoc::bExportKmlFile, "KML file"},
     {"dxf", L".dxf", &CRTKDoc::bExportDxfFile, "DXF drawing"},
 };
@@ -46,13 +46,39 @@ private:
 
 }  // namespace
 
+std::string ExportFileName(const std::string& out, const wchar_t* extension) {
+    const size_t slash = out.find_last_of("/\\");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = out.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot > start;
+    return hasExtension ? out : out + CString(extension).ToUtf8();
+}
+
+bool WriteUnderName(const std::string& path, const wchar_t* extension,
+                    const std::function<bool(const CString&)>& write) {
+    const CString target = CString::FromUtf8(path);
+    if (extension == nullptr || kvHasExtension(target, extension)) return write(target);
+    // The placeholder reserves a unique name; the writer's file is that name
+    // with its extension.
+    const CString folder = kvFolderOf(target);
+    const CString placeholder =
+        kvCreateTempFile((folder.IsEmpty() ? CString() : folder + L"/") + L"." + kvFileNameOf(target) + L".");
+    if (placeholder.IsEmpty()) return false;
+    const CString staged = placeholder + extension;
+    const bool ok = write(staged) && GetFileAttributesW(staged) != INVALID_FILE_ATTRIBUTES &&
+                    MoveFileExW(staged, target, MOVEFILE_REPLACE_EXISTING);
+    if (!ok) DeleteFileW(staged);
+    DeleteFileW(placeholder);
+    return ok;
+}
+
 DocumentExport ExportDocument(CRTKDoc& doc, const std::string& format, const std::string& out,
                               std::string& finalPath, std::string& error) {
     for (const DocumentKind& kind : kKinds) {
         if (format != kind.format) continue;
-        const CString path = CString::FromUtf8(out);
-        finalPath = (kind.extension ? kvrtk::strDocumentPath(path, kind.extension) : path).ToUtf8();
-        if (out.empty() || !(doc.*kind.write)(path)) {
+        finalPath = ExportFileName(out, kind.extension);
+        if (out.empty() ||
+            !WriteUnderName(finalPath, kind.extension, [&](const CString& path) { return (doc.*kind.write)(path) != FALSE; })) {
             error = std::string("cannot write the ") + kind.what + " " + finalPath;
             return DocumentExport::Failed;
         }

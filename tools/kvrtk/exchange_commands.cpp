@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/win/win.h"
@@ -43,21 +44,25 @@ const CommandRegistration importCommand({
 
 const CommandRegistration exportCommand({
     "export", "kvrtk export JOB.rpb FORMAT OUT",
-    "Writes the job's points to OUT and prints the name of the file written; the\n"
-    "format may add an extension. FORMAT is one of:\n"
-    "  grid:N          grid list in layout N (0-15 without 13)\n"
-    "  geodetic        WGS-84 latitude, longitude and height\n"
-    "  local-geodetic  latitude, longitude and height on the job's ellipsoid\n"
-    "  ecef            WGS-84 Earth-centred X, Y, Z\n"
-    "  wgs84, wgs84-tab  WGS-84 list of the measured points\n"
-    "  measured, measured-tab  measured-point report\n"
-    "  stake           stake-result report\n"
-    "  stake-line      staked points against their lines\n"
-    "  hydro           sounding list\n"
-    "  power           power-line points\n"
-    "  check           calibration report of the point check\n"
-    "  raw             raw observation file\n"
-    "  project, html, kml, dxf  project file, field-book report, drawings\n"
+    "Writes the job in FORMAT to OUT and prints the name of the file written. OUT\n"
+    "is used as given when its name has an extension; otherwise the format's own\n"
+    "extension (in brackets) is added. FORMAT, and the points each one takes:\n"
+    "  grid:N          grid list in layout N (0-15 without 13) [.csv for the comma-separated\n"
+    "                  layouts 1 3 5 7 9 11 14 15, else .dat]: all shown points with a grid position\n"
+    "  geodetic        WGS-84 latitude, longitude and height [.dat]: all shown points\n"
+    "  local-geodetic  latitude, longitude and height on the job's ellipsoid [.dat]: all shown points\n"
+    "  ecef            WGS-84 Earth-centred X, Y, Z [.dat]: all shown points\n"
+    "  wgs84, wgs84-tab  WGS-84 list [.csv]: measured points\n"
+    "  measured, measured-tab  measured-point report [.csv]: measured points\n"
+    "  stake           stake-result report [.csv]: staked points\n"
+    "  stake-line      staked points against their lines [.txt]: staked points whose code names a line\n"
+    "  hydro           sounding list [.txt]: all shown points\n"
+    "  power           power-line list [.csv]: shown points coded POWER or DAOHENG\n"
+    "  check           calibration report [.csv]: the point check's pairs\n"
+    "  raw             raw observation file [.raw]: points measured from a reference station\n"
+    "  project [.rpt], html (field book, measured points) [.html], kml (all points) [.kml],\n"
+    "  dxf (points, lines and background drawing) [.dxf]: the whole job\n"
+    "A format with nothing to write says so and exits 1 without touching OUT.\n"
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});
 
@@ -186,6 +191,140 @@ unsigned long long FileIdentity(const std::string& path) {
     return kvGetFileInfo(CString::FromUtf8(path), info) && info.bOrdinaryFile ? info.uFileIndex : 0;
 }
 
+// True when some shown point of the job gives what `has` asks its group for.
+template <class Has>
+bool AnyShown(CGPSPoints& points, Has has) {
+    for (INT_PTR g = 0; g < points.GetGroupCount(); ++g) {
+        CGPSPointArray* group = points.GetGroup(g);
+        for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {
+            const CPointArray* point = group->GetAt(i);
+            if (point && point->bShowPoint() && has(*group, *point)) return true;
+        }
+    }
+    return false;
+}
+
+bool HasGrid(CGPSPointArray& group, const CPointArray& point) {
+    XYH xyh;
+    return group.bXYHGet(&point, xyh) != FALSE;
+}
+
+// What a point-list format writes: its own extension, whether the library
+// writer adds that extension itself to a name that lacks it, and what is
+// missing when the job holds nothing for it (null: never empty).
+struct ListFormat {
+    const char* name;
+    const wchar_t* extension;
+    bool writerAddsExtension;
+};
+
+const ListFormat kListFormats[] = {
+    {"geodetic", L".dat", false}, {"local-geodetic", L".dat", false}, {"ecef", L".dat", false},
+    {"wgs84", L".csv", false},    {"wgs84-tab", L".csv", false},      {"measured", L".csv", false},
+    {"measured-tab", L".csv", false}, {"stake", L".csv", false},      {"stake-line", L".txt", true},
+    {"hydro", L".txt", true},     {"power", L".csv", false},          {"check", L".csv", true},
+    {"raw", L".raw", false},
+};
+
+// Why the format has nothing to write from this job; null when it has.
+const char* NothingToExport(CRTKDoc& doc, const std::string& format, int layout) {
+    CGPSPoints& points = *doc.m_pGPSPoints;
+    if (layout >= 0) return AnyShown(points, HasGrid) ? nullptr : "no points with a grid position to export";
+    if (format == "hydro")
+        return AnyShown(points, [](CGPSPointArray&, const CPointArray&) { return true; }) ? nullptr
+                                                                                          : "no points to export";
+    if (format == "geodetic")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   BLH blh;
+                   return g.bBLH84Get(&p, blh) != FALSE;
+               })
+                   ? nullptr
+                   : "no points to export";
+    if (format == "local-geodetic")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   BLH blh;
+                   return g.bBLHGet(&p, blh) != FALSE;
+               })
+                   ? nullptr
+                   : "no points to export";
+    if (format == "ecef")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   XYZ xyz;
+                   return g.bXYZ84Get(&p, xyz) != FALSE;
+               })
+                   ? nullptr
+                   : "no points to export";
+    if (format == "wgs84" || format == "wgs84-tab")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   BLH blh;
+                   return kvexchange::bIsMeasuredType(p.uGetPointype()) && g.bBLH84Get(&p, blh) != FALSE;
+               })
+                   ? nullptr
+                   : "no measured points to export";
+    if (format == "measured" || format == "measured-tab")
+        return points.bHasMeaPt() ? nullptr : "no measured points to export";
+    if (format == "stake")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   return p.uGetPointype() == CPointArray::kAsStaked && HasGrid(g, p);
+               })
+                   ? nullptr
+                   : "no staked points to export";
+    if (format == "stake-line")
+        return AnyShown(points, [&doc](CGPSPointArray& g, const CPointArray& p) {
+                   return p.uGetPointype() == CPointArray::kAsStaked && doc.m_pLines &&
+                          doc.m_pLines->pGetLine(p.m_strCode) != nullptr && HasGrid(g, p);
+               })
+                   ? nullptr
+                   : "no staked points on the job's lines to export";
+    if (format == "power")
+        return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
+                   return kvexchange::bIsPowerCode(p.m_strCode) && HasGrid(g, p);
+               })
+                   ? nullptr
+                   : "no power-line points to export";
+    if (format == "check")
+        return doc.m_pPointCheck && doc.m_pPointCheck->nGetPairCount() > 0 ? nullptr : "no check points to export";
+    if (format == "raw") {
+        // The first record of a station's group names the station; group 0
+        // holds the points added without one.
+        for (INT_PTR g = 1; g < points.GetGroupCount(); ++g) {
+            CGPSPointArray* group = points.GetGroup(g);
+            for (INT_PTR i = 1; group && i < group->GetSize(); ++i)
+                if (HasGrid(*group, *group->GetAt(i))) return nullptr;
+        }
+        return "no points measured from a reference station to export";
+    }
+    return nullptr;
+}
+
+// Writes the point list to exactly `path`; false when the writer says it failed.
+bool WriteList(CRTKDoc& doc, const std::string& format, int layout, const CString& path) {
+    CGPSPoints& points = *doc.m_pGPSPoints;
+    if (layout >= 0) {
+        points.vExportLocalPTFile(path, layout);
+    } else if (format == "geodetic" || format == "local-geodetic" || format == "ecef") {
+        const int kind = format == "geodetic" ? 0 : format == "local-geodetic" ? 1 : 3;
+        points.vExportPtFile(path, kind, doc.m_pCurDatumNew ? doc.m_pCurDatumNew->strName : CString());
+    } else if (format == "wgs84" || format == "wgs84-tab") {
+        points.vExport84PtFile(path, format == "wgs84-tab" ? TRUE : FALSE);
+    } else if (format == "measured" || format == "measured-tab") {
+        return points.bExportMeaPtFile(path, format == "measured-tab") != FALSE;
+    } else if (format == "stake") {
+        return points.bExportStakeFile(path) != FALSE;
+    } else if (format == "stake-line") {
+        return doc.bExportStakeLinePtFile(path) != FALSE;
+    } else if (format == "hydro") {
+        return doc.bExportHydroFile(path) != FALSE;
+    } else if (format == "power") {
+        points.vExportPowerFile(path);
+    } else if (format == "check") {
+        return doc.bExportCheckFile(path) != FALSE;
+    } else {
+        doc.vExportRAWFile(path);
+    }
+    return true;
+}
+
 int RunExport(const Args& args) {
     const Command& cmd = CommandNamed("export");
     for (const auto& a : args)
@@ -197,20 +336,21 @@ int RunExport(const Args& args) {
 
     // The format is checked before the job is opened: an unknown one changes nothing.
     int layout = -1;
-    static const char* const kFormats[] = {"geodetic", "local-geodetic", "ecef", "wgs84", "wgs84-tab",
-                                           "measured", "measured-tab", "stake", "stake-line", "hydro",
-                                           "power", "check", "raw", "project", "html", "kml", "dxf"};
+    const ListFormat* list = nullptr;
+    const bool document = format == "project" || format == "html" || format == "kml" || format == "dxf";
     if (format.rfind("grid:", 0) == 0) {
         if (!ParseInt(format.substr(5), layout) || !kvexchange::bIsGridLayout(layout))
             return Fail("unknown grid layout '" + format.substr(5) + "' (0-15 without 13)");
-    } else if (std::find(std::begin(kFormats), std::end(kFormats), format) == std::end(kFormats)) {
-        return Fail("unknown export format '" + format + "'");
+    } else if (!document) {
+        for (const ListFormat& f : kListFormats)
+            if (format == f.name) list = &f;
+        if (!list) return Fail("unknown export format '" + format + "'");
     }
 
     std::string error;
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
-    if (format == "project" || format == "html" || format == "kml" || format == "dxf") {
+    if (document) {
         std::string written;
         switch (ExportDocument(*doc, format, out, written, error)) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
@@ -219,58 +359,16 @@ int RunExport(const Args& args) {
         }
     }
 
-    CGPSPoints& points = *doc->m_pGPSPoints;
-    // Reports with nothing to report write no file.
-    const char* nothing = nullptr;
-    if ((format == "measured" || format == "measured-tab") && !points.bHasMeaPt())
-        nothing = "the job has no measured points to report";
-    else if (format == "stake" && !points.bHasStakePt())
-        nothing = "the job has no staked points to report";
-    else if (format == "hydro" && points.GetSize(FALSE) == 0)
-        nothing = "the job has no points to list";
-    else if (format == "check" && (!doc->m_pPointCheck || doc->m_pPointCheck->nGetPairCount() == 0))
-        nothing = "the job has no check points";
-    if (nothing) return Fail(nothing);
+    // A list with nothing in it is not written: OUT stays as it was.
+    if (const char* nothing = NothingToExport(*doc, format, layout)) return Fail(nothing);
 
-    const CString target = CString::FromUtf8(out);
-    CString written = target;
-    auto extended = [&](const wchar_t* ext) { return kvexchange::strWithExtension(target, ext); };
-    if (layout >= 0)
-        written = extended(kvexchange::strExportExtension(2, layout));
-    else if (format == "geodetic" || format == "local-geodetic" || format == "ecef")
-        written = extended(L".dat");
-    else if (format == "measured" || format == "measured-tab" || format == "stake" || format == "check")
-        written = extended(L".csv");
-    else if (format == "stake-line" || format == "hydro")
-        written = extended(L".txt");
-    else if (format == "raw")
-        written = extended(L".raw");
-    const std::string finalPath = written.ToUtf8();
+    const wchar_t* extension = layout >= 0 ? kvexchange::strExportExtension(2, layout) : list->extension;
+    const std::string finalPath = ExportFileName(out, extension);
     const unsigned long long before = FileIdentity(finalPath);
-
-    BOOL ok = TRUE;
-    if (layout >= 0) {
-        points.vExportLocalPTFile(written, layout);
-    } else if (format == "geodetic" || format == "local-geodetic" || format == "ecef") {
-        const int kind = format == "geodetic" ? 0 : format == "local-geodetic" ? 1 : 3;
-        points.vExportPtFile(written, kind, doc->m_pCurDatumNew ? doc->m_pCurDatumNew->strName : CString());
-    } else if (format == "wgs84" || format == "wgs84-tab") {
-        points.vExport84PtFile(written, format == "wgs84-tab" ? TRUE : FALSE);
-    } else if (format == "measured" || format == "measured-tab") {
-        ok = points.bExportMeaPtFile(written, format == "measured-tab");
-    } else if (format == "stake") {
-        ok = doc->bExportStakeFile(written);
-    } else if (format == "stake-line") {
-        ok = doc->bExportStakeLinePtFile(written);
-    } else if (format == "hydro") {
-        ok = doc->bExportHydroFile(written);
-    } else if (format == "power") {
-        points.vExportPowerFile(written);
-    } else if (format == "check") {
-        ok = doc->bExportCheckFile(written);
-    } else {
-        doc->vExportRAWFile(written);
-    }
+    const bool adds = layout < 0 && list->writerAddsExtension;
+    const bool ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {
+        return WriteList(*doc, format, layout, path);
+    });
     // The exporters replace a file by renaming a complete new one over it: a
     // file that is missing, or still the old one, was not written.
     const unsigned long long after = FileIdentity(finalPath);

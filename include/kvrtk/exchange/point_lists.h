@@ -80,8 +80,9 @@ CString strLongitudeText(double radians);
 CString strListDateTime(const PointTime& time, bool trailingComma);
 // 0.68 × √(ex² + ey² + eh²): the RMS column of the reports.
 double dRms(const XYH& precision);
-// Height of the point's antenna, or of the job's antenna g_Antenna when the
-// point carries none.
+// Phase-centre height of the point's antenna, or of the job's antenna
+// g_Antenna when the point carries none, from the decimal values that the
+// antenna's stored single-precision heights stand for (1.802, not 1.80200005).
 double dPointAntennaHeight(const CPointArray& point);
 // The code that marks a power-line point: "POWER" or "DAOHENG", compared
 // upper-cased and trimmed.

@@ -74,10 +74,23 @@ public:
     // The range as last drawn (the range fitted to the client).
     const CRectRange& GetShownRange() const { return m_rangeShown; }
 
+    // What the last frame drew where, in pixels (right and bottom edges
+    // excluded): the marks of the job's points and of the named points
+    // (markers, type symbols), the labels written (point names and codes,
+    // named points' names; a label that would overlap one written before is
+    // left out and has no box), and the compass.
+    struct DrawnBoxes {
+        std::vector<RECT> marks;
+        std::vector<RECT> labels;
+        RECT compass{};
+    };
+    const DrawnBoxes& GetDrawnBoxes() const { return m_drawn; }
+
     CRTKDoc* m_pDoc = nullptr;
     int m_nToolMode = modeNotify;
     std::vector<XYH> m_aLineA;        // polyline A, red
-    std::vector<XYHPT> m_aNamedPts;   // named points, dots with names
+    std::vector<XYHPT> m_aNamedPts;   // named points (targets), dots with names always written
+    CString m_strChosenPt;            // the job's chosen point: its labels are always written
     std::vector<XYH> m_aLineB;        // polyline B, blue with its last vertex marked
     CDxfDrawing* m_pDxf = nullptr;    // not owned; may be null
     CMyTipWnd m_TipWnd;
@@ -103,6 +116,7 @@ private:
     class CShpPoint* pDrawingPolyline() const;
 
     CRectRange m_rangeShown;
+    DrawnBoxes m_drawn;
 };
 
 KVRTK_API_END
