@@ -12,8 +12,13 @@ namespace {
 // when another connection holds it. A deferred BEGIN would take it at the
 // first write, and SQLite does not wait there for a connection that has
 // already read inside the transaction: the write would fail at once.
+//
+// A database that can only be read (read-only media, a file that may not be
+// written) would take the lock and then refuse the first row; it is
+// refused here instead, before anything has been tried.
 int nBeginWriting() {
     if (!g_JobDb.isOpen()) return SQLITE_MISUSE;
+    if (sqlite3_db_readonly(g_JobDb.handle(), "main") == 1) return SQLITE_READONLY;
     return sqlite3_exec(g_JobDb.handle(), "begin immediate transaction", nullptr, nullptr, nullptr);
 }
 
