@@ -63,3 +63,8 @@ void CJobTransaction::Rollback() {
     g_JobDb.rollback();
     m_bHolds = false;
 }
+
+void CJobTransaction::WriteAhead() {
+    if (!m_bHolds || !g_JobDb.isInTransaction()) return;
+    sqlite3_db_cacheflush(g_JobDb.handle());
+}

@@ -229,6 +229,13 @@ public:
     void Commit();
     // Rolls back now instead of at the end of the scope.
     void Rollback();
+    // Writes the changed pages into the database file now (the journal
+    // first), so that the Commit that follows has almost nothing left to do:
+    // a change that must be committed right after another file has been
+    // replaced is then exposed to a kill for as short a time as possible.
+    // Nothing for a transaction this object does not hold; a failure here
+    // is left to the Commit to report.
+    void WriteAhead();
 
 private:
     Kind m_kind;

@@ -314,6 +314,9 @@ bool ChangeJob(CRTKDoc& doc, const std::string& path, const std::function<bool(s
             error = writeFailure(path, files, kSqliteError, "");
             return false;
         }
+        // The rows are written out first: between the archive's replacement
+        // and the commit only the commit itself remains.
+        txn.WriteAhead();
         if (!SaveJob(doc, error)) return false;
         txn.Commit();
     } catch (CppSQLite3Exception& e) {
