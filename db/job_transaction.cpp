@@ -1,22 +1,45 @@
 // Transactions of the job database: an edit's own one, or a bulk one that the
 // edits inside it join (the rules are at the top of job_schema.cpp).
+#include <sqlite3.h>
+
 #include <cassert>
 
 #include "kvrtk/job_database.h"
+
+namespace {
+
+// BEGIN IMMEDIATE takes the write lock now, waiting for the busy time-out
+// when another connection holds it. A deferred BEGIN would take it at the
+// first write, and SQLite does not wait there for a connection that has
+// already read inside the transaction: the write would fail at once.
+//
+// A database that can only be read (read-only media, a file that may not be
+// written) would take the lock and then refuse the first row; it is
+// refused here instead, before anything has been tried.
+int nBeginWriting() {
+    if (!g_JobDb.isOpen()) return SQLITE_MISUSE;
+    if (sqlite3_db_readonly(g_JobDb.handle(), "main") == 1) return SQLITE_READONLY;
+    return sqlite3_exec(g_JobDb.handle(), "begin immediate transaction", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
 
 CJobTransaction::CJobTransaction(Kind kind)
     : m_kind(kind), m_bHolds(false), m_nBeginResult(0), m_nSavedFlag(CJobDatabase::m_bTransaction) {
     assert(CJobDatabase::m_bTransaction == 0 || CJobDatabase::m_bTransaction == 1);
     if (kind == eBulk) {
+        // Inside an open bulk transaction this one joins it, and the outer
+        // one decides how it ends.
+        if (CJobDatabase::m_bTransaction == 0 && g_JobDb.isInTransaction()) return;
         CJobDatabase::m_bTransaction = 0;
         // A BEGIN that fails (a transaction is already open) leaves the
         // ending of that transaction to whoever opened it.
-        m_nBeginResult = g_JobDb.begin();
+        m_nBeginResult = nBeginWriting();
         m_bHolds = m_nBeginResult == 0;
     } else if (CJobDatabase::m_bTransaction == 1) {
         // An edit on its own goes ahead whether or not BEGIN succeeded; its
         // statements then commit one by one.
-        g_JobDb.begin();
+        nBeginWriting();
         m_bHolds = true;
     }
 }
@@ -39,4 +62,9 @@ void CJobTransaction::Rollback() {
     if (!m_bHolds) return;
     g_JobDb.rollback();
     m_bHolds = false;
+}
+
+void CJobTransaction::WriteAhead() {
+    if (!m_bHolds || !g_JobDb.isInTransaction()) return;
+    sqlite3_db_cacheflush(g_JobDb.handle());
 }

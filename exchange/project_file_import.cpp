@@ -3,17 +3,32 @@
 // file holds them, until the codes read add up to the mask; the end of the
 // file or a code line without a number ends the import with FALSE.
 //
-// A section that fails stops the import with its message. Whatever earlier
-// sections read stays in the job; the failing section itself leaves the
-// job's points, lines, coordinate systems and antenna as they were (the
-// point reader takes back its own work, lines added by a failing section are
-// removed, and the systems and the antenna are read into copies first).
+// The import is one change of the job, all or nothing. Every section is read
+// into copies first (the option records, the receiver settings, the antenna,
+// the coordinate systems, the calibration pairs, the lines, the point groups
+// and the job's texts), and the job changes only once the whole file has
+// been read: the coordinate systems and the points go into the job
+// database in one transaction, and only when that has succeeded do the
+// copies take the place of the job's own records. A section that cannot be
+// read stops the import with its message and leaves the job, in memory and
+// in the database, as it was; so does a database that refuses a row (a job
+// on read-only media, a locked database). A caller that holds its own bulk
+// transaction (the kvrtk command keeps it open until the archive has been
+// replaced) sees the rows joined to it, and rolls it back on FALSE.
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "kvrtk/platform/base/stdiofilece.h"
 #include "exchange/project_file_labels.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"
+#include "kvrtk/platform/mfc/archive.h"
+#include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
+#include "kvrtk/support.h"
+#include "kvrtk/geometry/point_check.h"
 
 namespace {
 
@@ -31,29 +46,52 @@ bool ReadLine(CStdioFileCe& file, CString& value) { return file.ReadString(value
 
 }  // namespace
 
-BOOL CRTKDoc::bImportPrjFile(const CString& path) {
-    CStdioFileCe file;
-    if (!file.Open(path.GetString(), "rt")) return FALSE;
+namespace {
 
-    for (int i = 0; i < 4; ++i)
-        if (!SkipLine(file)) return FALSE;
-    int ok = 0;
-    const int version = file.ReadInt(&ok);
-    if (!ok) return FALSE;
-    if (version >= kvprj::kFirstNewerVersion) {
-        MessageBox(nullptr, kvprj::Pick(kvprj::kTooNew), kvprj::Pick(kvprj::kCaption), MB_OK | MB_ICONWARNING);
-        return FALSE;
+// A record of the job copied through its archive form (the records that
+// have no copy of their own). Loading what was just stored cannot fail short.
+template <class T>
+void vCopyThroughArchive(T& from, T& to) {
+    CMemFile buffer;
+    {
+        CArchive ar(&buffer, CArchive::store);
+        from.Serialize(ar);
+        ar.Close();
     }
-    CString option;
-    if (!ReadLine(file, option) || option.Trim() != CString(kvprj::Pick(kvprj::kOption))) return FALSE;
-    const int mask = file.ReadInt(&ok);
-    if (!ok) return FALSE;
-    m_nArchiveVersion = version;
-    m_wSectionMask = static_cast<WORD>(mask);
+    CMemFile image(buffer.Detach());
+    CArchive ar(&image, CArchive::load);
+    to.Serialize(ar);
+}
 
+// What the file brings, read section by section before the job changes.
+// Each part is copied from the job the first time its section appears, so
+// that a section read twice, or read into what the job already holds (lines
+// and calibration pairs add to it), reads as it would into the job itself.
+struct ProjectRead {
+    bool job = false;
+    CString description, op, notes;
+    std::optional<CTopoOption> topo;
+    std::optional<CObsCtrlOption> obsCtrl;
+    std::optional<CRapidOption> rapid;
+    std::optional<CContOption> cont;
+    std::optional<CRoverConfig> rover;
+    std::optional<CBaseConfig> base;
+    std::optional<CAntType> antenna;
+    std::optional<CDatum> classic;
+    std::optional<CDatumNew> current;
+    bool hasCurrent = false;  // the file's new-form system was readable
+    std::unique_ptr<CPointCheck> calibration;
+    std::unique_ptr<CLines> lines;
+    std::vector<std::unique_ptr<CGPSPointArray>> groups;
+};
+
+// Reads the sections of an opened project file into `read`; FALSE (with the
+// failing section's message where it has one) when the file cannot be read.
+BOOL bReadSections(CRTKDoc& doc, CStdioFileCe& file, WORD mask, ProjectRead& read) {
     WORD sum = 0;
-    while (sum != m_wSectionMask) {
+    while (sum != mask) {
         if (!SkipLine(file)) return FALSE;  // the end of the file before the mask was met
+        int ok = 0;
         const int code = file.ReadInt(&ok);
         if (!ok) return FALSE;
         sum = static_cast<WORD>(sum + static_cast<unsigned>(code));  // 16-bit sum, as the mask
@@ -63,63 +101,71 @@ BOOL CRTKDoc::bImportPrjFile(const CString& path) {
                 if (!SkipLine(file) || !ReadLine(file, description) || !SkipLine(file) || !ReadLine(file, op) ||
                     !SkipLine(file) || !ReadLine(file, notes))
                     return FALSE;
-                m_strDescription = description;
-                m_strOperator = op;
-                m_strNotes = notes;
+                read.job = true;
+                read.description = description;
+                read.op = op;
+                read.notes = notes;
                 SkipLine(file);
                 continue;
             }
             case kvprj::kMeasureOptions:
-                if (!m_pTopoOption->bReadFile(file)) return Fail(kvprj::kTopoFailed);
-                if (!m_pObsCtrlOption->bReadFile(file)) return Fail(kvprj::kObsCtrlFailed);
-                if (!m_pRapidOption->bReadFile(file)) return Fail(kvprj::kRapidFailed);
-                if (!m_pContOption->bReadFile(file)) return Fail(kvprj::kContFailed);
+                if (!read.topo) read.topo = *doc.m_pTopoOption;
+                if (!read.obsCtrl) read.obsCtrl = *doc.m_pObsCtrlOption;
+                if (!read.rapid) read.rapid = *doc.m_pRapidOption;
+                if (!read.cont) read.cont = *doc.m_pContOption;
+                if (!read.topo->bReadFile(file)) return Fail(kvprj::kTopoFailed);
+                if (!read.obsCtrl->bReadFile(file)) return Fail(kvprj::kObsCtrlFailed);
+                if (!read.rapid->bReadFile(file)) return Fail(kvprj::kRapidFailed);
+                if (!read.cont->bReadFile(file)) return Fail(kvprj::kContFailed);
                 break;
             case kvprj::kRover:
-                if (!m_pRoverConfig->bReadFile(file)) return Fail(kvprj::kRoverFailed);
+                if (!read.rover) read.rover = *doc.m_pRoverConfig;
+                if (!read.rover->bReadFile(file)) return Fail(kvprj::kRoverFailed);
                 break;
             case kvprj::kBase:
-                if (!m_pBaseConfig->bReadFile(file)) return Fail(kvprj::kBaseFailed);
+                if (!read.base) read.base = *doc.m_pBaseConfig;
+                if (!read.base->bReadFile(file)) return Fail(kvprj::kBaseFailed);
                 break;
             case kvprj::kAntenna: {
-                CAntType antenna = g_Antenna;
+                CAntType antenna = read.antenna ? *read.antenna : g_Antenna;
                 if (!antenna.bReadFile(file)) return Fail(kvprj::kAntennaFailed);
-                g_Antenna = antenna;
+                read.antenna = antenna;
                 break;
             }
             case kvprj::kDatum: {
-                CDatum classic = m_Datum;
+                CDatum classic = read.classic ? *read.classic : doc.m_Datum;
                 if (!classic.bReadFile(file)) return Fail(kvprj::kDatumFailed);
-                m_Datum = classic;
+                read.classic = classic;
                 // The new-form system follows; a file without a readable one
                 // keeps the job's current new-form system.
-                CDatumNew current = m_pCurDatumNew ? *m_pCurDatumNew : CDatumNew();
+                CDatumNew current = read.current ? *read.current
+                                                 : (doc.m_pCurDatumNew ? *doc.m_pCurDatumNew : CDatumNew());
                 if (current.bReadFile(file)) {
-                    if (!m_pCurDatumNew) m_pCurDatumNew = new CDatumNew;
-                    *m_pCurDatumNew = current;
+                    read.current = current;
+                    read.hasCurrent = true;
                 }
-                // Both systems go to the job database, so that the job opens
-                // again with the systems it was given.
-                if (!DataBase_Record_CurDatum()) return FALSE;
-                if (m_pCurDatumNew && !DataBase_Record_CurNewDatum()) return FALSE;
-                vInstallCoordinateSystem();
-                vInitGeoid();
                 break;
             }
             case kvprj::kCalibration:
-                if (!m_pPointCheck->bReadFile(file)) return Fail(kvprj::kCalibrationFailed);
-                break;
-            case kvprj::kPoints:
-                if (!m_pGPSPoints->bReadFile(file)) return Fail(kvprj::kPointsFailed);
-                break;
-            case kvprj::kLines: {
-                const INT_PTR before = m_pLines->GetSize();
-                if (!m_pLines->bReadFile(file)) {
-                    while (m_pLines->GetSize() > before) m_pLines->bRemoveAt(m_pLines->GetSize() - 1);
-                    return Fail(kvprj::kLinesFailed);
+                if (!read.calibration) {
+                    read.calibration = std::make_unique<CPointCheck>();
+                    vCopyThroughArchive(*doc.m_pPointCheck, *read.calibration);
                 }
+                if (!read.calibration->bReadFile(file)) return Fail(kvprj::kCalibrationFailed);
+                break;
+            case kvprj::kPoints: {
+                std::vector<std::unique_ptr<CGPSPointArray>> groups;
+                if (!CGPSPoints::bReadGroups(file, groups)) return Fail(kvprj::kPointsFailed);
+                for (auto& group : groups) read.groups.push_back(std::move(group));
                 break;
             }
+            case kvprj::kLines:
+                if (!read.lines) {
+                    read.lines = std::make_unique<CLines>();
+                    vCopyThroughArchive(*doc.m_pLines, *read.lines);
+                }
+                if (!read.lines->bReadFile(file)) return Fail(kvprj::kLinesFailed);
+                break;
             case kvprj::kRoad:
                 break;  // no content; its empty line follows
             default:
@@ -128,4 +174,103 @@ BOOL CRTKDoc::bImportPrjFile(const CString& path) {
         SkipLine(file);
     }
     return TRUE;
+}
+
+// The job takes what was read: first the rows (coordinate systems and
+// points, one transaction), then, once they are in, the records in memory.
+// FALSE, with the job as it was, when the database refuses.
+BOOL bApplyProjectRead(CRTKDoc& doc, int version, WORD mask, ProjectRead& read) {
+    // The file's systems are installed while its points are added, as the
+    // file's order (systems before points) has them; they go back on failure.
+    const CDatum oldClassic = doc.m_Datum;
+    const CDatumNew oldCurrent = doc.m_pCurDatumNew ? *doc.m_pCurDatumNew : CDatumNew();
+    bool systemsChanged = false;
+    auto installSystems = [&doc, &read, &systemsChanged]() -> bool {
+        if (!read.classic) return true;
+        systemsChanged = true;
+        doc.m_Datum = *read.classic;
+        const CDatumNew current =
+            read.current ? *read.current : (doc.m_pCurDatumNew ? *doc.m_pCurDatumNew : CDatumNew());
+        doc.vSetCurNewDatum(current);
+        // Both systems go to the job database, so that the job opens again
+        // with the systems it was given.
+        try {
+            return doc.DataBase_Record_CurDatum() && doc.DataBase_Record_CurNewDatum();
+        } catch (const CppSQLite3Exception& e) {
+            Logger::Log(1, L"bImportPrjFile : %hs", e.errorMessage());
+            return false;
+        }
+    };
+    bool systemsFailed = false;
+    // A file without systems and points writes no row at all.
+    const bool rows = read.classic || !read.groups.empty();
+    const BOOL added = !rows || doc.m_pGPSPoints->bAddGroups(read.groups, [&] {
+        systemsFailed = !installSystems();
+        return !systemsFailed;
+    });
+    if (!added) {
+        if (systemsChanged) {
+            doc.m_Datum = oldClassic;
+            doc.vSetCurNewDatum(oldCurrent);
+        }
+        // A system the database refused has no message of its own.
+        return systemsFailed ? FALSE : Fail(kvprj::kPointsFailed);
+    }
+
+    doc.m_nArchiveVersion = version;
+    doc.m_wSectionMask = mask;
+    if (read.job) {
+        doc.m_strDescription = read.description;
+        doc.m_strOperator = read.op;
+        doc.m_strNotes = read.notes;
+    }
+    if (read.topo) *doc.m_pTopoOption = *read.topo;
+    if (read.obsCtrl) *doc.m_pObsCtrlOption = *read.obsCtrl;
+    if (read.rapid) *doc.m_pRapidOption = *read.rapid;
+    if (read.cont) *doc.m_pContOption = *read.cont;
+    if (read.rover) *doc.m_pRoverConfig = *read.rover;
+    if (read.base) *doc.m_pBaseConfig = *read.base;
+    if (read.antenna) g_Antenna = *read.antenna;
+    if (read.calibration) {
+        doc.m_pPointCheck->vRemoveAllPointPair();
+        vCopyThroughArchive(*read.calibration, *doc.m_pPointCheck);
+    }
+    if (read.lines) vCopyThroughArchive(*read.lines, *doc.m_pLines);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CRTKDoc::bImportPrjFile(const CString& path) {
+    // A failure of memory or of the database is a failed import like any
+    // other: nothing leaves this function as an exception.
+    try {
+        CStdioFileCe file;
+        if (!file.Open(path.GetString(), "rt")) return FALSE;
+
+        for (int i = 0; i < 4; ++i)
+            if (!SkipLine(file)) return FALSE;
+        int ok = 0;
+        const int version = file.ReadInt(&ok);
+        if (!ok) return FALSE;
+        if (version >= kvprj::kFirstNewerVersion) {
+            MessageBox(nullptr, kvprj::Pick(kvprj::kTooNew), kvprj::Pick(kvprj::kCaption), MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
+        CString option;
+        if (!ReadLine(file, option) || option.Trim() != CString(kvprj::Pick(kvprj::kOption))) return FALSE;
+        const int mask = file.ReadInt(&ok);
+        if (!ok) return FALSE;
+
+        ProjectRead read;
+        if (!bReadSections(*this, file, static_cast<WORD>(mask), read)) return FALSE;
+        file.Close();
+        return bApplyProjectRead(*this, version, static_cast<WORD>(mask), read);
+    } catch (const CppSQLite3Exception& e) {
+        Logger::Log(1, L"bImportPrjFile : %hs", e.errorMessage());
+    } catch (const CArchiveException&) {
+    } catch (const CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
 }

@@ -1,4 +1,6 @@
 // The job document: lifecycle, naming and the coordinate-system conventions.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -169,23 +171,45 @@ BOOL CRTKDoc::OnOpenDocument(LPCTSTR pathName) {
     return TRUE;
 }
 
-// An archive of 3010 or 3011 has had its points moved into the new database;
-// the archive is now rewritten in the current version (replaced atomically),
-// so that the job is read the current way from now on. When it cannot be
-// rewritten, the new tables are removed again: the job stays as the older
-// program left it, and the database error flag says why.
+// An archive of 3010 or 3011 has been read whole into the document. Its
+// points, stake points and coordinate systems now move into the job
+// database in one transaction (tables of an earlier upgrade that did not
+// finish are dropped in it first), and only then is the archive rewritten in
+// the current version (replaced atomically). A failure or a kill before the
+// commit leaves the database as it was; a kill between the commit and the
+// archive's replacement leaves the old archive, which the next open moves
+// again. When the archive cannot be rewritten, the new tables are removed
+// again: the job stays as the older program left it, and the database error
+// flag says why.
 bool CRTKDoc::bFinishUpgrade() {
     const int oldVersion = m_nArchiveVersion;
+    auto fail = [&](const std::string& why) {
+        m_nArchiveVersion = oldVersion;
+        m_strDbProblem = why;
+        m_nDbError = 1;
+        return false;
+    };
+    try {
+        CJobTransaction txn(CJobTransaction::eBulk);
+        if (!txn.bBegun())
+            return fail(std::string("the points of the older archive cannot be moved into the job database (") +
+                        (txn.nBeginResult() == SQLITE_BUSY ? "database is locked" : "it cannot be written") + ")");
+        const bool moved = (!DataBase_Has_Tables() || DataBase_Drop_Tables()) && DataBase_Creat_Tables() &&
+                           DataBase_Record_FromFile(&m_pGPSPoints->m_GPSPtArray, &m_pStakePoints->m_StakePtArray) &&
+                           txn.bStillOpen();
+        if (!moved) return fail("the points of the older archive cannot be moved into the job database");
+        txn.Commit();
+    } catch (CppSQLite3Exception& e) {
+        return fail(std::string("the points of the older archive cannot be moved into the job database (") +
+                    e.errorMessage() + ")");
+    }
     if (vSaveDocument()) {
         m_dDbVersion = kvdb::dReadDbVersion();
         return true;
     }
-    m_nArchiveVersion = oldVersion;
     DataBase_Drop_Tables();
-    m_strDbProblem = "the archive of version " + std::to_string(oldVersion) +
-                     " cannot be rewritten in the current version (" + GetLastError().ToUtf8() + ")";
-    m_nDbError = 1;
-    return false;
+    return fail("the archive of version " + std::to_string(oldVersion) +
+                " cannot be rewritten in the current version (" + GetLastError().ToUtf8() + ")");
 }
 
 void CRTKDoc::OnCloseDocument() { CDocument::OnCloseDocument(); }

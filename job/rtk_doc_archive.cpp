@@ -1,7 +1,7 @@
 // The job archive: a flat stream of records written by direct Serialize calls
 // (no class records). Version 3012 is written; 3010 and 3011, which still
-// carried the points, stake points and coordinate systems, are read and their
-// content moved into a new job database.
+// carried the points, stake points and coordinate systems, are read whole and
+// their content then moved into a new job database (CRTKDoc::bFinishUpgrade).
 #include <memory>
 
 #include "kvrtk/platform/base/kvbase.h"
@@ -59,21 +59,10 @@ void CRTKDoc::Serialize(CArchive& ar) {
     try {
         int version = 0;
         ar >> version;
-        m_nArchiveVersion = version;
-        if (version < kArchiveVersion && version >= kArchiveOldestVersion) {
-            // Tables beside an archive that still carries the points are the
-            // leftover of an upgrade that did not finish (the archive was not
-            // rewritten): the archive is the job, so they are made anew.
-            if (DataBase_Has_Tables() && !DataBase_Drop_Tables()) {
-                m_strDbProblem = "the tables of an unfinished upgrade cannot be removed";
-                m_nDbError = 1;
-                return;
-            }
-            if (!DataBase_Creat_Tables()) {
-                m_nDbError = 1;
-                return;
-            }
-        }
+        // An older archive is read whole before the job database is touched:
+        // its points move into the database only once the archive has proved
+        // readable to the end (bFinishUpgrade), so that a damaged archive (or
+        // a current one whose version was damaged) changes nothing.
         vInitialDoc();
         m_nArchiveVersion = version;
         if (version < kArchiveOldestVersion) {
@@ -127,11 +116,6 @@ void CRTKDoc::Serialize(CArchive& ar) {
             m_pStakePoints->Serialize(ar);
             m_pLines->Serialize(ar);
             m_pPointCheck->Serialize(ar);
-            if (!DataBase_Record_FromFile(&m_pGPSPoints->m_GPSPtArray, &m_pStakePoints->m_StakePtArray)) {
-                DataBase_Drop_Tables();
-                m_nDbError = 1;
-                return;
-            }
         } else {
             m_pLines->Serialize(ar);
             m_pPointCheck->Serialize(ar);

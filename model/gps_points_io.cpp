@@ -112,13 +112,26 @@ void CGPSPoints::vUndo(std::vector<Undo>& log) {
     vRebuildIndex();
 }
 
-BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
+BOOL CGPSPoints::bReadGroups(CStdioFileCe& file, std::vector<std::unique_ptr<CGPSPointArray>>& groups) {
     kvmodel::TextReader in(file);
     const int version = in.Skip().Int();
     if (!in.ok() || version != kLibraryVersion) return FALSE;
     const int count = in.Skip().Int();
     if (!in.ok() || count < 0) return FALSE;
+    std::vector<std::unique_ptr<CGPSPointArray>> read;
+    for (int i = 0; i < count; ++i) {
+        auto group = std::make_unique<CGPSPointArray>();
+        if (!group->bReadFile(file)) return FALSE;
+        read.push_back(std::move(group));
+        CString separator;
+        file.ReadString(separator);
+    }
+    groups = std::move(read);
+    return TRUE;
+}
 
+BOOL CGPSPoints::bAddGroups(const std::vector<std::unique_ptr<CGPSPointArray>>& groups,
+                            const std::function<bool()>& first) {
     // All groups are stored in one transaction; a failure anywhere takes back
     // both the database rows and the library's memory.
     CJobTransaction txn(CJobTransaction::eBulk);
@@ -127,22 +140,16 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
     m_pUndo = &log;
     bool ok = true;
     try {
-        for (int i = 0; i < count && ok; ++i) {
-            CGPSPointArray group;
-            if (!group.bReadFile(file)) {
-                ok = false;
-                break;
-            }
+        if (first && (!first() || !txn.bStillOpen())) ok = false;
+        for (size_t g = 0; g < groups.size() && ok; ++g) {
+            CGPSPointArray& group = *groups[g];
             // The group's points one by one, as bAddPoints adds them, so that
             // a refused point stops the read: the refusal has already rolled
-            // the transaction back, and going on would store the rest of the
-            // file outside any transaction.
+            // the transaction back, and going on would store the rest
+            // outside any transaction.
             for (INT_PTR p = 0; p < group.GetSize() && ok; ++p) {
                 if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || !txn.bStillOpen()) ok = false;
             }
-            if (!ok) break;
-            CString separator;
-            file.ReadString(separator);
         }
         if (ok) txn.Commit();
     } catch (CppSQLite3Exception&) {
@@ -156,11 +163,18 @@ BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
     }
     m_pUndo = nullptr;
     if (!ok) {
+        // Inside a command's transaction the refused row has rolled it back
+        // already, or the command rolls it back on this FALSE.
         txn.Rollback();
         vUndo(log);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {
+    std::vector<std::unique_ptr<CGPSPointArray>> groups;
+    return bReadGroups(file, groups) && bAddGroups(groups);
 }
 
 // ---- single rows of the job database ---------------------------------------

@@ -189,6 +189,17 @@ protected:
 // m_bTransaction to 0 for its lifetime, so that the single-row edits inside
 // it open none of their own, and gives it back the value it had.
 //
+// A bulk transaction begun while another bulk one is open joins it, as an
+// own one does: a command that keeps a whole change (a file of points, a
+// project file) open until the job's archive has been replaced runs the
+// library's bulk readers inside its own transaction, and the outer one
+// alone commits or rolls back.
+//
+// Every transaction that this object begins takes the database's write lock
+// at once (BEGIN IMMEDIATE), so that a writer waits for another program's
+// lock for the connection's busy time-out before it has changed anything,
+// instead of failing half way through when its first read turns into a write.
+//
 // Either kind commits only through Commit(); what the object began and did
 // not commit is rolled back when it goes out of scope, also when an exception
 // passes. A single-row edit that fails rolls back the bulk transaction it ran
@@ -202,8 +213,13 @@ public:
     CJobTransaction& operator=(const CJobTransaction&) = delete;
 
     // Whether the BEGIN of a bulk transaction succeeded (a bulk reader gives
-    // up at once when it did not). An own transaction reports true.
+    // up at once when it did not). An own transaction, and a bulk one that
+    // joined an open bulk transaction, report true.
     [[nodiscard]] bool bBegun() const { return m_nBeginResult == 0; }
+    // SQLite's result of the BEGIN (0 when it succeeded or none was needed):
+    // SQLITE_BUSY when another program holds the database's write lock,
+    // SQLITE_READONLY when the database cannot be written.
+    [[nodiscard]] int nBeginResult() const { return m_nBeginResult; }
     // Whether the connection still holds a transaction: false once a refused
     // row has rolled the bulk transaction back.
     [[nodiscard]] bool bStillOpen() const;
@@ -213,6 +229,13 @@ public:
     void Commit();
     // Rolls back now instead of at the end of the scope.
     void Rollback();
+    // Writes the changed pages into the database file now (the journal
+    // first), so that the Commit that follows has almost nothing left to do:
+    // a change that must be committed right after another file has been
+    // replaced is then exposed to a kill for as short a time as possible.
+    // Nothing for a transaction this object does not hold; a failure here
+    // is left to the Commit to report.
+    void WriteAhead();
 
 private:
     Kind m_kind;

@@ -117,6 +117,65 @@ TEST_F(JobTransaction, BulkThatCannotBeginLeavesTheOpenOneAlone) {
     EXPECT_EQ(Rows(), 0);
 }
 
+// A bulk reader run inside a command's bulk transaction joins it: its rows
+// are committed or rolled back with the command's, never on their own.
+TEST_F(JobTransaction, BulkInsideBulkJoinsIt) {
+    {
+        CJobTransaction outer(CJobTransaction::eBulk);
+        ASSERT_TRUE(outer.bBegun());
+        {
+            CJobTransaction inner(CJobTransaction::eBulk);
+            EXPECT_TRUE(inner.bBegun());
+            Insert(1);
+            inner.Commit();
+            EXPECT_TRUE(outer.bStillOpen());
+        }
+        EXPECT_EQ(CJobDatabase::m_bTransaction, 0);
+        {
+            CJobTransaction inner(CJobTransaction::eBulk);
+            Insert(2);
+            inner.Rollback();  // nor does it roll back
+        }
+        EXPECT_TRUE(outer.bStillOpen());
+        EXPECT_EQ(Rows(), 2);
+    }  // the outer one was not committed
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
+}
+
+// Before, BEGIN took no lock: a writer read under another program's write
+// lock and then failed at its first row without waiting. Now the BEGIN waits
+// the busy time-out for the lock and reports SQLITE_BUSY, and a database
+// that can only be read is refused at the BEGIN with SQLITE_READONLY.
+TEST_F(JobTransaction, BeginTakesTheWriteLockOrSaysWhyNot) {
+    CppSQLite3Connection other;
+    other.open(DbPath().c_str());
+    ASSERT_EQ(other.executeUpdate("begin immediate"), 0);
+    g_JobDb.setBusyTimeout(200);
+    for (CJobTransaction::Kind kind : {CJobTransaction::eBulk, CJobTransaction::eOwn}) {
+        CJobTransaction txn(kind);
+        if (kind == CJobTransaction::eBulk) {
+            EXPECT_FALSE(txn.bBegun());
+            EXPECT_EQ(txn.nBeginResult(), 5);  // SQLITE_BUSY
+        }
+        EXPECT_FALSE(g_JobDb.isInTransaction());
+    }
+    ASSERT_EQ(other.rollback(), 0);
+    {
+        CJobTransaction txn(CJobTransaction::eBulk);
+        EXPECT_TRUE(txn.bBegun());
+    }
+    CJobDatabase::DataBase_Close();
+    g_JobDb.open(DbPath().c_str(), true);
+    {
+        CJobTransaction txn(CJobTransaction::eBulk);
+        EXPECT_FALSE(txn.bBegun());
+        EXPECT_EQ(txn.nBeginResult(), 8);  // SQLITE_READONLY
+        EXPECT_FALSE(g_JobDb.isInTransaction());
+    }
+    EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
+}
+
 // The version row is written as a value like every other (a text "1.06"),
 // both by a new database and by an upgrade.
 TEST_F(JobTransaction, VersionRowIsTheCurrentText) {

@@ -337,8 +337,9 @@ void Replace(std::vector<std::string>& lines, const std::string& label, const st
 }  // namespace
 
 // Damaged files: a clear FALSE (with the section's message where the
-// section reader fails), no crash or hang, and the job's points and lines as
-// they were before the failing section.
+// section reader fails), no crash or hang, and the job as it was: before, the
+// sections read ahead of the failing one stayed (the file's coordinate
+// system and description, its points when a later section failed).
 TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
     {
         auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
@@ -378,13 +379,13 @@ TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
     } cases[] = {
         {"as written", cat({frame, job, datum, points, lines}), true, "", true, true},
         {"sections reordered", cat({frame, lines, points, job, datum}), true, "", true, true},
-        {"points section twice", cat({frame, job, datum, points, points, lines}), false, "", true, true},
-        {"mask never met", cat({allMask, job, datum, points, lines}), false, "", true, true},
-        {"lines section missing", cat({frame, job, datum, points}), false, "", true, false},
+        {"points section twice", cat({frame, job, datum, points, points, lines}), false, "", false, false},
+        {"mask never met", cat({allMask, job, datum, points, lines}), false, "", false, false},
+        {"lines section missing", cat({frame, job, datum, points}), false, "", false, false},
         {"binary points section", cat({frame, job, datum}) + binary, false, "Import points failure", false, false},
         {"a billion points", cat({frame, job, datum, billionPoints, lines}), false, "Import points failure", false,
          false},
-        {"a billion lines", cat({frame, job, datum, points, billionLines}), false, "Import lines failure", true,
+        {"a billion lines", cat({frame, job, datum, points, billionLines}), false, "Import lines failure", false,
          false},
         {"description of 100000 characters", cat({frame, longText, datum, points, lines}), true, "", true, true},
         {"code of 100000 digits", cat({frame, job, datum, badCode, lines}), false, "", false, false},
@@ -404,6 +405,9 @@ TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
         own.m_strName = L"OWN-LINE";
         fresh->m_pLines->bAddOneLine(&own);
         const int pointsBefore = fresh->m_pGPSPoints->GetSize(FALSE);
+        const CString systemBefore = fresh->m_pCurDatumNew->strName, classicBefore = fresh->m_Datum.strName;
+        ASSERT_NE(classicBefore, CString(L"Site classic"));
+        const int rowsBefore = g_JobDb.queryScalar("select count(*) from Table_GpsPtArray_Point_Array");
         kvtest::WriteFileBytes(dir.native("bad.rpt"), c.file);
         kvtest::ClearMessages();
         EXPECT_EQ(fresh->bImportPrjFile(dir.file(L"bad.rpt")) != FALSE, c.result);
@@ -420,6 +424,13 @@ TEST_F(ProjectFile, DamagedFilesFailCleanlyAndKeepTheJob) {
         EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"OWN"));
         EXPECT_EQ(fresh->m_pLines->GetSize(), c.linesRead ? 3 : 1);
         EXPECT_TRUE(fresh->m_pLines->bExistLine(L"OWN-LINE"));
+        if (!c.result) {
+            EXPECT_TRUE(fresh->m_strDescription.IsEmpty());
+            EXPECT_EQ(fresh->m_pCurDatumNew->strName, systemBefore);
+            EXPECT_EQ(fresh->m_Datum.strName, classicBefore);
+            EXPECT_EQ(g_JobDb.queryScalar("select count(*) from Table_GpsPtArray_Point_Array"), rowsBefore);
+            EXPECT_FALSE(g_JobDb.isInTransaction());
+        }
     }
     EXPECT_EQ(kvtest::Messages().size(), 0u);
 }

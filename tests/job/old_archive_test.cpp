@@ -203,3 +203,55 @@ TEST_F(OldArchives, UpgradedOnceAndReadAgainAfterAnUnfinishedUpgrade) {
         kvtest::WriteFileBytes(archive, oldBytes);
     }
 }
+
+// Before, a current job whose version field read as an older one (a single
+// damaged byte) lost every point: the tables were emptied before the archive
+// was read, and the read then failed. An older archive that cannot be read to
+// its end leaves the database as it was; so does one whose upgrade is cut
+// short. The database's whole content is compared as the sqlite3 shell dumps it.
+TEST_F(OldArchives, AnArchiveThatCannotBeReadLeavesTheDatabaseAlone) {
+    kvtest::TempDir dir;
+    {
+        auto doc = NewJob(dir.file(L"j.rpb"));
+        ASSERT_TRUE(doc);
+        for (int i = 0; i < 5; ++i) {
+            CPointArray p = GridPoint(L"P", 3375000.0 + i, 528000.0, 40.0);
+            p.m_strName.Format(L"P%d", i);
+            ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(p, nullptr, FALSE));
+        }
+        ASSERT_TRUE(doc->vSaveDocument());
+        WriteOldArchive(*doc, dir.file(L"old.rpb"), 3011);
+    }
+    CJobDatabase::DataBase_Close();
+    const std::string db = dir.native("j.db");
+    const std::string dump = kvtest::RunCommand("sqlite3 '" + db + "' .dump");
+    ASSERT_NE(dump.find("P4"), std::string::npos);
+    const std::string current = kvtest::ReadFileBytes(dir.native("j.rpb"));
+    const std::string old = kvtest::ReadFileBytes(dir.native("old.rpb"));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"3012 read as 3011", std::string("\xC3", 1) + current.substr(1)},
+        {"3012 read as 3010", std::string("\xC2", 1) + current.substr(1)},
+        {"3011 cut before its last record", old.substr(0, old.size() - 3)},
+        {"3011 cut in its points", old.substr(0, old.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::WriteFileBytes(dir.native("j.rpb"), c.bytes);
+        {
+            CRTKDoc doc;
+            EXPECT_FALSE(doc.OnOpenDocument(dir.file(L"j.rpb")));
+        }
+        CJobDatabase::DataBase_Close();
+        EXPECT_EQ(kvtest::RunCommand("sqlite3 '" + db + "' .dump"), dump);
+        EXPECT_EQ(kvtest::ReadFileBytes(dir.native("j.rpb")), c.bytes);
+    }
+    // With the byte put back, the job is whole.
+    kvtest::WriteFileBytes(dir.native("j.rpb"), current);
+    CRTKDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file(L"j.rpb")));
+    EXPECT_EQ(doc.m_nDbError, 0) << doc.m_strDbProblem;
+    EXPECT_EQ(doc.m_pGPSPoints->GetSize(FALSE), 5);
+}

@@ -157,9 +157,11 @@ int RunImport(const Args& args) {
     std::string error;
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
+    // The file's points and everything else it brings are committed only
+    // once the archive has been replaced (ChangeJob).
     if (project) {
-        if (!ImportProjectFile(*doc, file, error)) return Fail(error);
-        if (!SaveJob(*doc, error)) return Fail(error);
+        if (!ChangeJob(*doc, jobPath, [&](std::string& why) { return ImportProjectFile(*doc, file, why); }, error))
+            return Fail(error);
         std::printf("project file %s read\n", file.c_str());
         return 0;
     }
@@ -169,16 +171,19 @@ int RunImport(const Args& args) {
     std::unique_ptr<ProgressBar> progress;
     if (::isatty(STDERR_FILENO) && lines > 20000) progress = std::make_unique<ProgressBar>(lines);
     const CString path = CString::FromUtf8(file);
-    BOOL ok = FALSE;
-    if (power)
-        ok = points.bGetPowerPtFromFile(path);
-    else if (wgs84)
-        ok = points.bGet84PtFromFile(path, format);
-    else
-        ok = points.bGetPtFromFile(path, format, toWgs84 ? TRUE : FALSE);
-    progress.reset();
-    if (!ok) return Fail(file + ": the job database refused the points; the job is unchanged");
-    if (!SaveJob(*doc, error)) return Fail(error);
+    const bool stored = ChangeJob(*doc, jobPath, [&](std::string& why) {
+        BOOL ok = FALSE;
+        if (power)
+            ok = points.bGetPowerPtFromFile(path);
+        else if (wgs84)
+            ok = points.bGet84PtFromFile(path, format);
+        else
+            ok = points.bGetPtFromFile(path, format, toWgs84 ? TRUE : FALSE);
+        progress.reset();
+        if (!ok) why = file + ": the job database refused the points; the job is unchanged";
+        return ok != FALSE;
+    }, error);
+    if (!stored) return Fail(error);
     const int gained = points.GetSize(FALSE) - before;
     std::printf("%d point%s added\n", gained, gained == 1 ? "" : "s");
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
@@ -86,11 +88,54 @@ void removeStaleCreations(const std::string& database) {
 // the first bytes means the file is not a job archive at all.
 constexpr int kNewestPlausibleVersion = 3999;
 
+std::string lockedMessage(const std::string& path, const JobFiles& files) {
+    return path + ": the job database " + files.database +
+           " is locked by another program; try again when that program has closed the job";
+}
+
+std::string readOnlyMessage(const std::string& path, const JobFiles& files) {
+    return path + ": the job database " + files.database + " is read-only; the job is unchanged";
+}
+
 std::string databaseFailure(const std::string& path, const JobFiles& files, const CppSQLite3Exception& e) {
-    if (e.isLocked())
-        return path + ": the job database " + files.database +
-               " is locked by another program; try again when that program has closed the job";
+    if (e.isLocked()) return lockedMessage(path, files);
     return path + ": the job database cannot be read (" + e.errorMessage() + ")";
+}
+
+// SQLite's primary result codes, as the job library passes them on.
+constexpr int kSqliteError = 1, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8;
+
+// Why a change could not be written: the lock, read-only media, or what
+// SQLite said.
+std::string writeFailure(const std::string& path, const JobFiles& files, int code, const std::string& what) {
+    if (code == kSqliteBusy || code == kSqliteLocked) return lockedMessage(path, files);
+    if (code == kSqliteReadOnly) return readOnlyMessage(path, files);
+    return path + ": the job database " + files.database + " refused the change" +
+           (what.empty() ? std::string() : " (" + what + ")") + "; the job is unchanged";
+}
+
+// A change that was killed half way leaves the database's rollback journal
+// ("NAME.db-journal") beside it, and SQLite cannot read the database
+// read-only until the journal has been played back. A reading command plays
+// it back by opening the database once for writing (its first read does it)
+// when the folder can be written, and otherwise says plainly what happened.
+// A journal of a change that another program is still making is no hot
+// journal: the read then simply sees the job as it was before that change.
+bool rollBackInterruptedChange(const std::string& path, const JobFiles& files, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(files.database + "-journal", ec);
+    if (ec || size == 0) return true;
+    CppSQLite3Connection db;
+    try {
+        db.open(files.database.c_str(), false);
+        db.setBusyTimeout(kLockWaitMs);
+        db.queryScalar("select count(*) from sqlite_master");
+        return true;
+    } catch (CppSQLite3Exception& e) {
+        error = e.isLocked() ? lockedMessage(path, files)
+                             : path + ": the job was left in the middle of a change; open it once where it can be written";
+        return false;
+    }
 }
 
 }  // namespace
@@ -129,6 +174,7 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
     // must be upgraded, which writes.
     const bool readOnly = (use == JobUse::Read || use == JobUse::ReadWithoutRows) && version >= kArchiveVersion;
     const bool withoutRows = use == JobUse::ReadWithoutRows || use == JobUse::ChangeWithoutRows;
+    if (readOnly && !rollBackInterruptedChange(path, files, error)) return nullptr;
     const bool oldReadOnly = CJobDatabase::DataBase_SetOpenReadOnly(readOnly);
     const bool oldRows = CJobDatabase::DataBase_SetImportRows(!withoutRows || version < kArchiveVersion);
     auto doc = std::make_unique<CRTKDoc>();
@@ -244,6 +290,37 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
 bool SaveJob(CRTKDoc& doc, std::string& error) {
     if (!doc.vSaveDocument()) {
         error = doc.GetPathName().ToUtf8() + ": cannot write the job file (" + doc.GetLastError().ToUtf8() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ChangeJob(CRTKDoc& doc, const std::string& path, const std::function<bool(std::string& error)>& change,
+               std::string& error) {
+    const JobFiles files = JobFilesOf(path);
+    try {
+        CJobTransaction txn(CJobTransaction::eBulk);
+        if (!txn.bBegun()) {
+            error = writeFailure(path, files, txn.nBeginResult(),
+                                 CppSQLite3Exception::errorCodeAsString(txn.nBeginResult()));
+            return false;
+        }
+        if (!change(error)) {
+            if (error.empty()) error = writeFailure(path, files, kSqliteError, "");
+            return false;  // rolled back as the transaction leaves the scope
+        }
+        // A row the database refused has rolled the whole change back.
+        if (!txn.bStillOpen()) {
+            error = writeFailure(path, files, kSqliteError, "");
+            return false;
+        }
+        // The rows are written out first: between the archive's replacement
+        // and the commit only the commit itself remains.
+        txn.WriteAhead();
+        if (!SaveJob(doc, error)) return false;
+        txn.Commit();
+    } catch (CppSQLite3Exception& e) {
+        error = writeFailure(path, files, e.errorCode() & 0xFF, e.errorMessage());
         return false;
     }
     return true;

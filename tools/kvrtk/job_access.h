@@ -2,6 +2,7 @@
 // rules of the command line: one clear reason, and no job file changed when a
 // command fails.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,5 +48,16 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
 
 // Writes the archive; the database is already up to date.
 bool SaveJob(CRTKDoc& doc, std::string& error);
+
+// One change of a job, all or nothing: `change` writes its rows inside one
+// database transaction that takes the write lock first (waiting the few
+// seconds of UseQuickLockTimeout for another program's lock), the archive is
+// replaced, and only then are the rows committed. When `change` returns
+// false (with its reason in error), the database cannot be written or
+// refuses a row, or the archive cannot be replaced, the rows are rolled back
+// and error says why ("locked by another program", "read-only", ...). The
+// library's bulk readers called inside `change` join the transaction.
+bool ChangeJob(CRTKDoc& doc, const std::string& path, const std::function<bool(std::string& error)>& change,
+               std::string& error);
 
 }  // namespace kvtool

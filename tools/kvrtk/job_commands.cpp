@@ -263,23 +263,20 @@ int RunAddPoint(const Args& args) {
     CGPSPoint position;
     position.XYHSet(XYH(x, y, h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
-    // The point and the archive change together: the database keeps the
-    // point in an open transaction until the archive has been replaced, and
-    // a failure of either leaves the job as it was.
-    CJobTransaction txn(CJobTransaction::eBulk);
-    if (!txn.bBegun()) return Fail(pos[0] + ": the job database refused the point");
-    bool replaced = false;
-    const bool ok = stake ? CPointTables::Db_AddOrReplaceStakePt(point, replaced)
-                          : CPointTables::Db_AddOrReplaceGroupPt(point, replaced);
-    if (ok && !stake) doc->m_strLastPtName = point.m_strName;
-    // A failure rolls the transaction back as it leaves the scope.
-    if (!ok) return Fail(pos[0] + ": the job database refused the point");
-    if (!SaveJob(*doc, error)) return Fail(error);
-    try {
-        txn.Commit();
-    } catch (CppSQLite3Exception&) {
-        return Fail(pos[0] + ": the job database did not keep the point");
-    }
+    // The point and the archive change together (ChangeJob): a failure of
+    // either leaves the job as it was.
+    const bool stored = ChangeJob(*doc, pos[0], [&](std::string& why) {
+        bool replaced = false;
+        const bool ok = stake ? CPointTables::Db_AddOrReplaceStakePt(point, replaced)
+                              : CPointTables::Db_AddOrReplaceGroupPt(point, replaced);
+        if (!ok) {
+            why = pos[0] + ": the job database refused the point";
+            return false;
+        }
+        if (!stake) doc->m_strLastPtName = point.m_strName;
+        return true;
+    }, error);
+    if (!stored) return Fail(error);
     std::printf("%s %s\n", stake ? "stake point" : "point", pos[1].c_str());
     return 0;
 }

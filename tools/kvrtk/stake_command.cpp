@@ -241,9 +241,16 @@ int RunStake(const Args& args) {
     // Stake error: how far the mark is from the design point, design minus staked.
     staked.vSetStakeError(recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
                           recordGuidance.target.h - recordPos.h);
-    if (!doc->m_pGPSPoints->bAddOnePt(staked, nullptr, FALSE)) return Fail(o.job + ": the job database refused the point");
-    doc->m_strLastPtName = staked.m_strName;
-    if (!SaveJob(*doc, error)) return Fail(error);
+    // The point and the archive change together (ChangeJob).
+    const bool stored = ChangeJob(*doc, o.job, [&](std::string& why) {
+        if (!doc->m_pGPSPoints->bAddOnePt(staked, nullptr, FALSE)) {
+            why = o.job + ": the job database refused the point";
+            return false;
+        }
+        doc->m_strLastPtName = staked.m_strName;
+        return true;
+    }, error);
+    if (!stored) return Fail(error);
     std::fprintf(stderr, "kvrtk: recorded %s, stake error %.3f %.3f %.3f\n", o.record.c_str(),
                  recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
                  recordGuidance.target.h - recordPos.h);

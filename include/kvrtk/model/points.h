@@ -233,7 +233,20 @@ public:
     void Serialize(CArchive& ar) override;
     void Serialize_Convert(CArchive& ar);
     void vWriteFile(CStdioFileCe& file) const;
+    // Reads the text form and adds its points (bReadGroups, then bAddGroups):
+    // all of them, or none when the text or the database fails.
     BOOL bReadFile(CStdioFileCe& file);
+    // The text form read into groups of its own; neither the library nor the
+    // job database changes. FALSE when the text cannot be read.
+    static BOOL bReadGroups(CStdioFileCe& file, std::vector<std::unique_ptr<CGPSPointArray>>& groups);
+    // Adds the points of the groups, each with its group's reference point,
+    // in one database transaction (joining a bulk one that is open). `first`,
+    // when given, runs first inside the same transaction (rows that belong
+    // to the same change). When `first` or a row fails, the transaction is
+    // rolled back and every point taken back out of memory: FALSE, and the
+    // library is as it was.
+    BOOL bAddGroups(const std::vector<std::unique_ptr<CGPSPointArray>>& groups,
+                    const std::function<bool()>& first = {});
 
     // ---- single rows of the job database
     bool Db_RemoveOnePoint(int groupIndex, CPointArray* point);
