@@ -83,10 +83,14 @@ std::string Format(const std::string& walk, size_t fix, const Row& r) {
     return text;
 }
 
-void LineReadout(const CLineArray& line, const XYH& pos, Row& row) {
-    double dh = 0;
-    row.hasStation = true;
-    line.FS(pos.x, pos.y, pos.h, &row.station, &row.offset, &dh);
+// The row as the guidance value gives it. The recorded rows were taken from
+// the windows' own members (distance, azimuth, heading, the compass bearing,
+// the design point, the close-range flag) and from the line's station of the
+// position, before the windows handed out a value.
+void Read(const KvStakeGuidance& g, Row& row) {
+    row.distance = g.distance, row.azimuth = g.azimuth, row.heading = g.heading, row.bearing = g.bearing;
+    row.target = g.target, row.close = g.closeRange ? 1 : 0;
+    row.hasStation = g.hasStation, row.station = g.station, row.offset = g.offset;
 }
 
 constexpr int kW = 96, kH = 72;
@@ -121,8 +125,7 @@ std::vector<std::string> PointWalks() {
             if (i == 60) chart.m_nResetView = 1;
             r.result = chart.bProcessGPSPT(fix);
             if (i == 0) chart.Redraw(TRUE);
-            r.distance = chart.m_dDis, r.azimuth = chart.m_dAzi, r.heading = chart.m_dDirect;
-            r.bearing = chart.dTargetBearing(), r.target = chart.m_ObjPt, r.close = chart.m_byCloseRange;
+            Read(chart.Guidance(), r);
             r.picture = PictureSum(chart, kW, kH);
             return r;
         });
@@ -165,9 +168,7 @@ std::vector<std::string> LineWalks() {
             Row r;
             r.result = graph.bProcessGPSPT(fix);
             if (i == 0) graph.Redraw(TRUE);
-            r.distance = graph.m_dDis, r.azimuth = graph.m_dAzi, r.heading = graph.m_dDirect;
-            r.bearing = graph.dTargetBearing(), r.target = graph.m_DesignPt, r.close = graph.m_byCloseRange;
-            if (graph.m_pCurPt) LineReadout(line, *graph.m_pCurPt, r);
+            Read(graph.Guidance(), r);
             r.picture = PictureSum(graph, kW, kH);
             return r;
         });
@@ -199,9 +200,7 @@ std::vector<std::string> LibraryWalks() {
             if (i == 90) graph.vChooseLine(2);
             r.result = graph.bProcessGPSPT(fix);
             if (i == 0) graph.Redraw(TRUE);
-            r.distance = graph.m_dDis, r.azimuth = graph.m_dAzi, r.heading = graph.m_dDirect;
-            r.bearing = graph.dTargetBearing(), r.target = graph.m_ObjPt;
-            if (graph.pChosenLine() && graph.m_pCurPt) LineReadout(*graph.pChosenLine(), *graph.m_pCurPt, r);
+            Read(graph.Guidance(), r);
             r.picture = PictureSum(graph, kW, kH);
             return r;
         });
@@ -229,9 +228,7 @@ std::vector<std::string> ReferenceWalks() {
             Row r;
             r.result = graph.bProcessGPSPT(fix);
             if (i == 0) graph.Redraw(TRUE);
-            r.distance = graph.m_dDis, r.azimuth = graph.m_dAzi, r.heading = graph.m_dDirect;
-            r.bearing = graph.dTargetBearing(), r.target = graph.m_ObjPt;
-            if (graph.m_pCurPt) LineReadout(graph.m_RefLine, *graph.m_pCurPt, r);
+            Read(graph.Guidance(), r);
             r.picture = PictureSum(graph, kW, kH);
             return r;
         });
@@ -258,9 +255,7 @@ std::vector<std::string> RoadWalks() {
         auto more = Drive(name, [&](const XYH& fix, size_t) {
             Row r;
             r.result = graph.bProcessGPSPT(fix);
-            r.distance = graph.m_dDis, r.azimuth = graph.m_dAzi, r.heading = graph.m_dDirect;
-            r.bearing = graph.dTargetBearing(), r.target = graph.m_ObjPt, r.close = graph.bCloseView();
-            if (graph.m_pdRefStation) r.hasStation = true, r.station = *graph.m_pdRefStation, r.offset = *graph.m_pdRefOffset;
+            Read(graph.Guidance(), r);
             r.picture = PictureSum(graph, kW, kH);
             return r;
         });
@@ -281,11 +276,6 @@ std::vector<std::string> AllRows() {
 TEST(StakeGuidanceValue, EveryWindowShowsTheRecordedGuidanceOnTheRecordedWalks) {
     const std::vector<std::string> rows = AllRows();
     const std::string path = std::string(KVRTK_TEST_DATA) + "/stakeout/guidance_walks.txt";
-    if (const char* out = std::getenv("KVRTK_RECORD_GUIDANCE")) {
-        std::ofstream file(out);
-        for (const auto& row : rows) file << row << '\n';
-        GTEST_SKIP() << "recorded " << rows.size() << " rows to " << out;
-    }
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;
     std::vector<std::string> recorded;
