@@ -107,13 +107,9 @@ void CStakeLineGraph::Redraw(int fullRange) {
             }
             if (m_pPar && m_pPar->m_uMode == 3)
                 m_pLine->vDrawAngLen(dc, &m_rectRange, &rc, m_pPar->m_dValue1, m_DesignPt.x, m_DesignPt.y);
-            if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-                vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-                vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_DesignPt, kStakeRed);
-                XYH a, b;
-                if (m_pLine->bGetStartPt(a)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
-                if (m_pLine->bGetEndPt(b)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
-            }
+            XYH a, b;
+            const bool hasStart = m_pLine->bGetStartPt(a), hasEnd = m_pLine->bGetEndPt(b);
+            vDrawGuides(dc, m_pCurPt.get(), m_DesignPt, hasStart ? &a : nullptr, hasEnd ? &b : nullptr);
         }
         vDrawStakeScale(dc, m_rectRange, rc);
     } else {

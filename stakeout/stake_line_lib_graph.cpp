@@ -132,12 +132,7 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
     double station = 0, offset = 0, dh = 0;
     if (!chosen->FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !chosen->InRange(station))
         chosen->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
-    if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-        vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_StartPt, kStakeMagenta);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_EndPt, kStakeMagenta);
-    }
+    vDrawGuides(dc, m_pCurPt.get(), m_ObjPt, &m_StartPt, &m_EndPt);
     vDrawStakeScale(dc, m_rectRange, rc);
     DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
     PasteBmp(nullptr);

@@ -96,15 +96,10 @@ void CStakeRefLineGraph::Redraw(int fullRange) {
         double station = 0, offset = 0, dh = 0;
         if (!m_RefLine.FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !m_RefLine.InRange(station))
             m_RefLine.DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
-        if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-            vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
-            XYH a, b;
-            m_RefLine.bGetStartPt(a);
-            m_RefLine.bGetEndPt(b);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
-        }
+        XYH a, b;
+        m_RefLine.bGetStartPt(a);
+        m_RefLine.bGetEndPt(b);
+        vDrawGuides(dc, m_pCurPt.get(), m_ObjPt, &a, &b);
     }
     vDrawStakeScale(dc, m_rectRange, rc);
     DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());

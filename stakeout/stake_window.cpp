@@ -37,3 +37,11 @@ void CStakeWindow::vTakeInTrace(CRectRange& range, int& first) const {
 void CStakeWindow::vDrawTrace() {
     vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
 }
+
+void CStakeWindow::vDrawGuides(CDC* dc, const XYH* position, const XYH& target, const XYH* start, const XYH* end) {
+    if (!position || !m_rectRange.InRange(position->x, position->y)) return;
+    vDrawCurPoint(dc, position->x, position->y, -1.0);
+    vDrawStakeDash(dc, m_rectRange, *position, target, kStakeRed);
+    if (start) vDrawStakeDash(dc, m_rectRange, *position, *start, kStakeMagenta);
+    if (end) vDrawStakeDash(dc, m_rectRange, *position, *end, kStakeMagenta);
+}

@@ -54,6 +54,10 @@ protected:
     void vTakeInTrace(CRectRange& range, int& first) const;
     // The trace as the windows draw it, in the present range.
     void vDrawTrace();
+    // The position's symbol and the dashed guides from it: red to the target,
+    // magenta to the line's ends (those given). Nothing when the position is
+    // missing or out of view.
+    void vDrawGuides(CDC* dc, const XYH* position, const XYH& target, const XYH* start, const XYH* end);
 
     CStakeHeading m_Heading;
     KvStakeGuidance m_Guidance;
