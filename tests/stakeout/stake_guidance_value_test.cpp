@@ -285,3 +285,39 @@ TEST(StakeGuidanceValue, EveryWindowShowsTheRecordedGuidanceOnTheRecordedWalks) 
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of the value that the recorded rows do not hold: whether it is
+// there at all, the differences to go, and whether a heading was measured
+// (the point window turns by heading 0 before it has one, yet has none).
+TEST(StakeGuidanceValue, ValidityDifferencesAndMeasuredHeading) {
+    CStakePtOption option;
+    CStakePtChart chart;
+    chart.m_pOption = &option;
+    chart.m_ObjPt = kTarget;
+    EXPECT_FALSE(chart.Guidance().valid);
+    chart.bProcessGPSPT(XYH(kTarget.x - 3, kTarget.y + 4, kTarget.h + 1.25));
+    KvStakeGuidance g = chart.Guidance();
+    ASSERT_TRUE(g.valid);
+    EXPECT_EQ(g.north, 3.0);
+    EXPECT_EQ(g.east, -4.0);
+    EXPECT_EQ(g.cutFill, -1.25);  // the target lies lower: cut
+    EXPECT_EQ(g.distance, 5.0);
+    EXPECT_FALSE(g.hasStation);
+    EXPECT_FALSE(g.hasHeading);
+    EXPECT_EQ(g.heading, 0.0);
+    for (int i = 1; i <= 4; ++i) chart.bProcessGPSPT(XYH(kTarget.x - 3 + i, kTarget.y + 4, kTarget.h));
+    g = chart.Guidance();
+    EXPECT_TRUE(g.hasHeading);
+    EXPECT_EQ(g.heading, 0.0);  // walking north
+    EXPECT_EQ(g.bearing, dTargetBearing(g.azimuth, 0.0));
+
+    // A window with nothing to guide to keeps no value.
+    CStakeLineLibGraph library;
+    EXPECT_FALSE(library.bProcessGPSPT(kTarget));
+    EXPECT_FALSE(library.Guidance().valid);
+    EXPECT_EQ(library.Guidance().heading, kNoHeading);
+}
+
+}  // namespace
