@@ -26,7 +26,7 @@
 
 #include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/platform/datum/kvdatum.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "kvrtk/views/pos_chart.h"
 #include "tests/comm/nmea_log.h"
 

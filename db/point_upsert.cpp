@@ -8,20 +8,11 @@
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
 #include "kvrtk/job_database.h"
+#include "model/name_key.h"
 
 namespace {
 
 using kvdb::PointTable;
-
-// The libraries compare names character by character upper-cased.
-bool bSameName(const CString& stored, const CString& wanted) {
-    const std::wstring& a = stored.str();
-    const std::wstring& b = wanted.str();
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (kvToUpper(a[i]) != kvToUpper(b[i])) return false;
-    return true;
-}
 
 // The name indexes fold ASCII letters only. A name whose other characters
 // have no second case is found through them; one with a cased letter beyond
@@ -39,7 +30,7 @@ bool bFirstMatch(CppSQLite3PreparedStmt& stmt, PointTable table, const CString& 
     if (rs.atEnd()) return false;
     const kvdb::PointColumnIndex index = kvdb::FindPointColumns(rs, table, version);
     for (; !rs.atEnd(); rs.next()) {
-        if (!bSameName(kvdb::strFromDb(rs.stringField(index.at[kvdb::kName], "")), name)) continue;
+        if (!kvrtk::bSameName(kvdb::strFromDb(rs.stringField(index.at[kvdb::kName], "")), name)) continue;
         found = CPointArray();
         kvdb::vReadPointRow(rs, index, found, version);
         return true;

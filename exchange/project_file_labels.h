@@ -11,7 +11,7 @@
 // Readers skip label lines whatever their language, except the "Option:"
 // line, which must be in the reader's language.
 #pragma once
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/types.h"
 

@@ -4,6 +4,7 @@
 
 #include "kvrtk/geometry.h"
 #include "line_index.h"
+#include "model/name_key.h"
 
 IMPLEMENT_SERIAL(CLines, CObject, VERSIONABLE_SCHEMA | 1)
 
@@ -32,24 +33,12 @@ int CLines::bAddOneLine(const CLineArray* line) {
 
 int CLines::bExistLine(CString name) const { return pGetLine(name) ? TRUE : FALSE; }
 
-namespace {
-
-// Equal after upper-casing both sides, compared character by character so
-// that a search allocates nothing.
-bool bSameName(const std::wstring& a, const std::wstring& upper) {
-    if (a.size() != upper.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (kvToUpper(a[i]) != upper[i]) return false;
-    return true;
-}
-
-}  // namespace
-
+// Line names follow the point records' name key: equal once upper-cased.
 CLineArray* CLines::pGetLine(CString name) const {
-    name.MakeUpper();
+    const std::wstring key = kvrtk::NameKey(name);
     for (INT_PTR i = 0; i < GetSize(); ++i) {
         CLineArray* line = GetAt(i);
-        if (bSameName(line->m_strName.str(), name.str())) return line;
+        if (kvrtk::bNameHasKey(line->m_strName, key)) return line;
     }
     return nullptr;
 }

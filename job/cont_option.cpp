@@ -1,5 +1,5 @@
 // CContOption: settings of continuous (automatic) points.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/options.h"
 
 IMPLEMENT_SERIAL(CContOption, CObject, VERSIONABLE_SCHEMA | 1)

@@ -1,5 +1,5 @@
 // CObsCtrlOption: settings of observed control points.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/options.h"
 #include "support/flag_bits.h"
 

@@ -1,5 +1,5 @@
 // CRapidOption: settings of rapid points.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/options.h"
 
 IMPLEMENT_SERIAL(CRapidOption, CObject, VERSIONABLE_SCHEMA | 1)

@@ -1,5 +1,5 @@
 // CTopoOption: settings of ordinary topographic points.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/options.h"
 #include "support/flag_bits.h"
 

@@ -12,14 +12,12 @@ namespace {
 
 // Moves below 5 mm are the receiver standing still: no redraw, no beep.
 constexpr double kStandStill = 0.005;
-// The heading needs half a metre of travel so that noise cannot turn the view.
-constexpr double kHeadingStep = 0.5;
 constexpr double kCloseView = 3.0;
 constexpr double kMetresPerPixel = 0.04;
 
 }  // namespace
 
-CStakeGraph::CStakeGraph() : m_LastPt(0, 0, 0), m_AnchorPt(0, 0, 0), m_ObjPt(0, 0, 0) {}
+CStakeGraph::CStakeGraph() : m_LastPt(0, 0, 0), m_ObjPt(0, 0, 0) {}
 
 CStakeGraph::~CStakeGraph() = default;
 
@@ -58,22 +56,22 @@ BOOL CStakeGraph::bProcessGPSPT(XYH pos) {
 
     // The first fix only anchors the heading: a heading from an arbitrary
     // origin would point the view anywhere.
-    if (!m_bHasAnchor) {
-        m_AnchorPt = pos;
-        m_bHasAnchor = true;
-    } else if (std::hypot(pos.x - m_AnchorPt.x, pos.y - m_AnchorPt.y) >= kHeadingStep) {
-        m_dDirect = dNormalAngle2Pi(std::atan2(pos.y - m_AnchorPt.y, pos.x - m_AnchorPt.x));
-        m_AnchorPt = pos;
-    }
+    m_Heading.vAddFix(pos);
+    m_Heading.bUpdate(m_dDirect);
 
-    const double dx = m_ObjPt.x - pos.x, dy = m_ObjPt.y - pos.y;
-    m_dDis = std::hypot(dx, dy);
-    m_dAzi = std::atan2(dy, dx);
+    KvStakeGuidance guidance = StakeGuidanceTo(pos, m_ObjPt);
+    m_dDis = guidance.distance;
+    m_dAzi = guidance.azimuth;
     m_dAzi2 = m_dAzi;
 
     m_LastPt = pos;
     m_bHasLast = true;
     if (m_dDis <= m_Option.m_dTolerance) MessageBeep(0);
+    if (m_pdRefStation) guidance.hasStation = true, guidance.station = *m_pdRefStation, guidance.offset = *m_pdRefOffset;
+    guidance.hasHeading = m_Heading.bHasHeading();
+    guidance.heading = m_dDirect;
+    guidance.bearing = dTargetBearing();
+    m_Guidance = guidance;
     Redraw();
     return TRUE;
 }
@@ -113,7 +111,7 @@ void CStakeGraph::vProcressRefLineGPSPT(XYH pos) {
 
 double CStakeGraph::dViewAngle() const { return dNormalAngle2Pi(-m_dDirect); }
 
-double CStakeGraph::dTargetBearing() const { return dNormalAngle2Pi(m_dAzi - m_dDirect); }
+double CStakeGraph::dTargetBearing() const { return ::dTargetBearing(m_dAzi, m_dDirect); }
 
 namespace {
 
@@ -132,6 +130,7 @@ void CStakeGraph::Redraw() {
     CDC* dc = &m_dcMem;
     dc->FillSolidRect(rc, RGB(255, 255, 255));
     m_bCloseView = m_dDis <= kCloseView ? TRUE : FALSE;
+    m_Guidance.closeRange = m_bCloseView != 0;
     XYH centre = m_LastPt;
     if (m_bCloseView && m_Option.bAimCenter() && !(m_pRoadPt && m_pRoadPt->m_uMode == 0)) centre = m_ObjPt;
     m_Range.vModiTheRange(centre, rc, kMetresPerPixel);

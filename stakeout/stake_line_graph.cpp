@@ -7,14 +7,7 @@
 #include "kvrtk/support.h"
 #include "stakeout/stake_drawing.h"
 
-namespace {
-
-// Steps shorter than this are GNSS noise: no trace point, no new heading.
-constexpr double kMoveStep = 0.01;
-
-}  // namespace
-
-CStakeLineGraph::CStakeLineGraph() : m_DesignPt(0, 0, 0) {}
+CStakeLineGraph::CStakeLineGraph() : CStakeWindow(kLineHeading, 0.0), m_DesignPt(0, 0, 0) {}
 
 CStakeLineGraph::~CStakeLineGraph() = default;
 
@@ -26,25 +19,19 @@ const CStakeLineOption& CStakeLineGraph::Option() const {
 BOOL CStakeLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return m_byCloseRange;
     vTakePosition(m_pCurPt, m_pPrePt, pos);
+    m_Heading.vAddFix(pos);
     if (!m_pLine || !m_pPar) return FALSE;
     XYH design;
     if (!bStakeLineDesignPoint(*m_pLine, *m_pPar, pos, design)) return FALSE;
     m_DesignPt = design;
 
-    const double dx = m_DesignPt.x - m_pCurPt->x, dy = m_DesignPt.y - m_pCurPt->y;
-    m_dDis = std::hypot(dy, dx);
-    m_dAzi = std::atan2(dy, dx);
+    KvStakeGuidance guidance = StakeGuidanceTo(*m_pCurPt, m_DesignPt);
+    vLineReadout(*m_pLine, pos, guidance);
     m_pLine->bGetDisAndAngle(nullptr, &m_dLineAngle, nullptr);
 
-    if (m_pPrePt) {
-        const double sx = m_pCurPt->x - m_pPrePt->x, sy = m_pCurPt->y - m_pPrePt->y;
-        if (std::hypot(sx, sy) >= kMoveStep) {
-            if (Option().bGetDisTrace()) m_Trace.Add(pos);
-            double heading = std::atan2(sy, sx);
-            if (!Option().bIsNorth()) heading -= m_dLineAngle;
-            m_dDirect = dNormalAngle2Pi(heading);
-        }
-    }
+    if (m_Heading.bUpdate(m_dDirect, Option().bIsNorth() ? 0.0 : m_dLineAngle) && Option().bGetDisTrace())
+        m_Trace.Add(pos);
+    vTakeGuidance(guidance);
     Redraw(FALSE);
     return m_byCloseRange;
 }
@@ -62,7 +49,7 @@ BOOL CStakeLineGraph::bGetAllRange() {
         if (!bStakeLineDesignPoint(*m_pLine, *m_pPar, m_DesignPt, design)) return FALSE;
         range.vModiTheRange(first, design.x, design.y);
     }
-    for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
+    vTakeInTrace(range, first);
     if (first) return FALSE;  // nothing to show
     m_rectRange = range;
     return CMyGraph::bGetAllRange();
@@ -70,10 +57,6 @@ BOOL CStakeLineGraph::bGetAllRange() {
 
 double CStakeLineGraph::dGetRotation() const {
     return Option().bIsNorth() ? 0.0 : dNormalAngle2Pi(m_dLineAngle);
-}
-
-double CStakeLineGraph::dTargetBearing() const {
-    return m_dDirect == -1.0 ? -1.0 : dNormalAngle2Pi(m_dAzi - m_dDirect);
 }
 
 bool CStakeLineGraph::bDesignAfterStart() const {
@@ -84,12 +67,9 @@ bool CStakeLineGraph::bDesignAfterStart() const {
 }
 
 void CStakeLineGraph::Redraw(int fullRange) {
-    if (!GetSafeHwnd()) return;
-    if (fullRange) bGetAllRange();
     CRect rc;
-    GetClientRect(&rc);
-    vClearMem();
-    CDC* dc = &m_dcMem;
+    CDC* dc = pBeginRedraw(fullRange, rc);
+    if (!dc) return;
     m_byCloseRange = uCloseRangeSwitch(m_byCloseRange, m_dDis);
     const double rotation = dGetRotation();
     if (m_byFirstDraw) {
@@ -98,6 +78,7 @@ void CStakeLineGraph::Redraw(int fullRange) {
         m_SaveRange = m_rectRange;
     }
     if (Option().bGetDisCircle()) m_byCloseRange = 0;
+    vTakeCloseRange(m_byCloseRange);
     bool afterStart = true;
     if (m_byCloseRange == 0) {
         if (m_byRestore) {
@@ -126,13 +107,9 @@ void CStakeLineGraph::Redraw(int fullRange) {
             }
             if (m_pPar && m_pPar->m_uMode == 3)
                 m_pLine->vDrawAngLen(dc, &m_rectRange, &rc, m_pPar->m_dValue1, m_DesignPt.x, m_DesignPt.y);
-            if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-                vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-                vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_DesignPt, kStakeRed);
-                XYH a, b;
-                if (m_pLine->bGetStartPt(a)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
-                if (m_pLine->bGetEndPt(b)) vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
-            }
+            XYH a, b;
+            const bool hasStart = m_pLine->bGetStartPt(a), hasEnd = m_pLine->bGetEndPt(b);
+            vDrawGuides(dc, m_pCurPt.get(), m_DesignPt, hasStart ? &a : nullptr, hasEnd ? &b : nullptr);
         }
         vDrawStakeScale(dc, m_rectRange, rc);
     } else {
@@ -145,7 +122,7 @@ void CStakeLineGraph::Redraw(int fullRange) {
 
 void CStakeLineGraph::vDrawGPSTrace(CRect) {
     if (!Option().bGetDisTrace()) return;
-    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+    vDrawTrace();
 }
 
 void CStakeLineGraph::vDisStation(CDC* dc, int x, int y, int width, int height, bool afterStart) {

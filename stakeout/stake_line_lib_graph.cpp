@@ -11,13 +11,12 @@
 
 namespace {
 
-constexpr double kMoveStep = 0.01;
 // Room for a line's name and station labels beside it, in pixels.
 constexpr double kLabelMargin = 200;
 
 }  // namespace
 
-CStakeLineLibGraph::CStakeLineLibGraph() : m_ObjPt(0, 0, 0), m_StartPt(0, 0, 0), m_EndPt(0, 0, 0) {}
+CStakeLineLibGraph::CStakeLineLibGraph() : CStakeWindow(kLineHeading, kNoHeading), m_ObjPt(0, 0, 0), m_StartPt(0, 0, 0), m_EndPt(0, 0, 0) {}
 
 CStakeLineLibGraph::~CStakeLineLibGraph() = default;
 
@@ -40,6 +39,7 @@ void CStakeLineLibGraph::vChooseLine(int index) {
 BOOL CStakeLineLibGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
     vTakePosition(m_pCurPt, m_pPrePt, pos);
+    m_Heading.vAddFix(pos);
     if (!m_pLines) return FALSE;
     CLineArray* line = pChosenLine();
     if (!line) {
@@ -57,21 +57,15 @@ BOOL CStakeLineLibGraph::bProcessGPSPT(XYH pos) {
     line->bGetStartPt(m_StartPt);
     if (!line->bGetEndPt(m_EndPt)) m_EndPt = m_StartPt;
 
-    const double dx = m_ObjPt.x - pos.x, dy = m_ObjPt.y - pos.y;
-    m_dDis = std::hypot(dx, dy);
-    m_dAzi = std::atan2(dy, dx);
+    KvStakeGuidance guidance = StakeGuidanceTo(pos, m_ObjPt);
+    vLineReadout(*line, pos, guidance);
     double angle = 0;
     if (line->bGetDisAndAngle(nullptr, &angle, nullptr)) m_dLineAngle = angle;
 
-    if (m_pPrePt) {
-        const double sx = pos.x - m_pPrePt->x, sy = pos.y - m_pPrePt->y;
-        if (std::hypot(sx, sy) >= kMoveStep || m_nNewChoice) {
-            if (Option().bGetDisTrace()) m_Trace.Add(pos);
-            double heading = std::atan2(sy, sx);
-            if (!Option().bIsNorth()) heading -= m_dLineAngle;
-            m_dDirect = dNormalAngle2Pi(heading);
-        }
-    }
+    if (m_Heading.bUpdate(m_dDirect, Option().bIsNorth() ? 0.0 : m_dLineAngle, m_nNewChoice != 0) &&
+        Option().bGetDisTrace())
+        m_Trace.Add(pos);
+    vTakeGuidance(guidance);
     Redraw(FALSE);
     return TRUE;
 }
@@ -81,7 +75,7 @@ BOOL CStakeLineLibGraph::bGetAllRange() {
     CRectRange range;
     int first = 1;
     m_pLines->bGetDrawRect(&range, first);
-    for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
+    vTakeInTrace(range, first);
     m_rectRange = range;
     m_SaveRange = range;
     m_nNewChoice = 1;
@@ -92,17 +86,10 @@ double CStakeLineLibGraph::dGetRotation() const {
     return Option().bIsNorth() ? 0.0 : dNormalAngle2Pi(m_dLineAngle);
 }
 
-double CStakeLineLibGraph::dTargetBearing() const {
-    return m_dDirect == -1.0 ? -1.0 : dNormalAngle2Pi(m_dAzi - m_dDirect);
-}
-
 void CStakeLineLibGraph::Redraw(int fullRange) {
-    if (!GetSafeHwnd()) return;
-    if (fullRange) bGetAllRange();
     CRect rc;
-    GetClientRect(&rc);
-    vClearMem();
-    CDC* dc = &m_dcMem;
+    CDC* dc = pBeginRedraw(fullRange, rc);
+    if (!dc) return;
     const CLineArray* chosen = pChosenLine();
     if (!chosen) {
         PasteBmp(nullptr);
@@ -145,12 +132,7 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
     double station = 0, offset = 0, dh = 0;
     if (!chosen->FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !chosen->InRange(station))
         chosen->DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
-    if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-        vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_StartPt, kStakeMagenta);
-        vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_EndPt, kStakeMagenta);
-    }
+    vDrawGuides(dc, m_pCurPt.get(), m_ObjPt, &m_StartPt, &m_EndPt);
     vDrawStakeScale(dc, m_rectRange, rc);
     DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
     PasteBmp(nullptr);
@@ -158,7 +140,7 @@ void CStakeLineLibGraph::Redraw(int fullRange) {
 
 void CStakeLineLibGraph::vDrawGPSTrace(CRect) {
     if (!Option().bGetDisTrace() || m_Trace.GetSize() == 0) return;
-    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+    vDrawTrace();
 }
 
 void CStakeLineLibGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }

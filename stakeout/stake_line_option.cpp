@@ -1,6 +1,6 @@
 // CStakeLineOption: the persistent options of the line stakeout screen and
 // the flags of the reference-line screen.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/stakeout.h"
 #include "support/flag_bits.h"
 

@@ -8,44 +8,27 @@
 #include "kvrtk/support.h"
 #include "stakeout/stake_drawing.h"
 
-namespace {
-
-// The heading is taken from the fix three fixes back, and only when the
-// surveyor has moved at least this far since: below it GNSS noise would
-// spin the view.
-constexpr double kHeadingStep = 0.3;
-constexpr INT_PTR kHeadingLag = 4;
-
-}  // namespace
-
-CStakePtChart::CStakePtChart() : m_ObjPt(0, 0, 0), m_CurPt(0, 0, 0) {}
+CStakePtChart::CStakePtChart() : CStakeWindow(kPointHeading, 0.0), m_ObjPt(0, 0, 0), m_CurPt(0, 0, 0) {}
 
 CStakePtChart::~CStakePtChart() = default;
 
 BOOL CStakePtChart::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return m_byCloseRange;
     m_Trace.Add(pos);
+    m_Heading.vAddFix(pos);
     m_CurPt = pos;
 
-    const double dx = m_ObjPt.x - pos.x, dy = m_ObjPt.y - pos.y;
-    m_dDis = std::hypot(dx, dy);
-    m_dAzi = std::atan2(dy, dx);
-    const double dh = m_ObjPt.h - pos.h;
-    const double slope = std::hypot(m_dDis, dh);
+    const KvStakeGuidance guidance = StakeGuidanceTo(pos, m_ObjPt);
+    const double slope = std::hypot(guidance.distance, guidance.cutFill);
     // Standing exactly on the target in all three coordinates: level.
-    m_dElevAngle = slope > 0 ? std::asin(dh / slope) : 0.0;
+    m_dElevAngle = slope > 0 ? std::asin(guidance.cutFill / slope) : 0.0;
 
     vSetRange();
 
-    const INT_PTR n = m_Trace.GetSize();
-    if (n > kHeadingLag) {
-        const XYH& p = m_Trace[n - kHeadingLag];
-        if (std::hypot(pos.x - p.x, pos.y - p.y) >= kHeadingStep) {
-            const double heading = dNormalAngle2Pi(std::atan2(pos.y - p.y, pos.x - p.x));
-            if (m_pOption && !m_pOption->bGetNorthDir()) m_rectRange.vRotateAngle(dNormalAngle2Pi(heading - m_dDirect), 0);
-            m_dDirect = heading;
-        }
-    }
+    const double previous = m_dDirect;
+    if (m_Heading.bUpdate(m_dDirect) && m_pOption && !m_pOption->bGetNorthDir())
+        m_rectRange.vRotateAngle(dNormalAngle2Pi(m_dDirect - previous), 0);
+    vTakeGuidance(guidance);
     Redraw(FALSE);
     return m_byCloseRange;
 }
@@ -58,7 +41,7 @@ BOOL CStakePtChart::bGetAllRange() {
     CRectRange range;
     int first = 1;
     range.vModiTheRange(first, m_ObjPt.x, m_ObjPt.y);
-    for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
+    vTakeInTrace(range, first);
     const double ex = range.dGetMaxX() - range.dGetMinX(), ey = range.dGetMaxY() - range.dGetMinY();
     range.vSetRange(range.dGetMinX() - ex / 10, range.dGetMinY() - ey / 10, range.dGetMaxX() + ex / 10,
                     range.dGetMaxY() + ey / 10);
@@ -71,20 +54,14 @@ double CStakePtChart::dGetRotation() const {
     return (m_pOption && !m_pOption->bGetNorthDir()) ? m_dDirect : 0.0;
 }
 
-double CStakePtChart::dTargetBearing() const {
-    return m_dDirect == -1.0 ? -1.0 : dNormalAngle2Pi(m_dAzi - m_dDirect);
-}
-
 void CStakePtChart::Redraw(int fullRange) {
-    if (!GetSafeHwnd()) return;
-    if (fullRange) bGetAllRange();
     CRect rc;
-    GetClientRect(&rc);
-    vClearMem();
+    CDC* dc = pBeginRedraw(fullRange, rc);
+    if (!dc) return;
     m_byCloseRange = uCloseRangeSwitch(m_byCloseRange, m_dDis);
     if (m_pOption && !m_pOption->bGetDisCircle()) m_byCloseRange = 0;
+    vTakeCloseRange(m_byCloseRange);
     const double rotation = dGetRotation();
-    CDC* dc = &m_dcMem;
     if (m_byCloseRange == 0) {
         if (m_nResetView) {
             m_nResetView = 0;
@@ -121,7 +98,7 @@ void CStakePtChart::vDrawDisLine(CRect) {
 
 void CStakePtChart::vDrawGPSTrace(CRect) {
     if (!m_pOption || !m_pOption->bGetDisTrace()) return;
-    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+    vDrawTrace();
 }
 
 void CStakePtChart::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }

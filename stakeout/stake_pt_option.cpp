@@ -1,5 +1,5 @@
 // CStakePtOption: the persistent options of the point stakeout screen.
-#include "job/option_text.h"
+#include "support/option_text.h"
 #include "kvrtk/stakeout.h"
 #include "support/flag_bits.h"
 

@@ -9,14 +9,11 @@
 
 namespace {
 
-// A reference line is walked across rather than along: only steps of 10 cm
-// and more count as movement.
-constexpr double kMoveStep = 0.1;
 constexpr double kSamePoint = 0.005;
 
 }  // namespace
 
-CStakeRefLineGraph::CStakeRefLineGraph() : m_ObjPt(0, 0, 0) { m_RefLine.vSetLineType(CLineArray::kTwoPoint); }
+CStakeRefLineGraph::CStakeRefLineGraph() : CStakeWindow(kRefLineHeading, kNoHeading), m_ObjPt(0, 0, 0) { m_RefLine.vSetLineType(CLineArray::kTwoPoint); }
 
 CStakeRefLineGraph::~CStakeRefLineGraph() = default;
 
@@ -43,6 +40,7 @@ BOOL CStakeRefLineGraph::bSetRefPoints(CPointArray* first, CPointArray* second) 
 BOOL CStakeRefLineGraph::bProcessGPSPT(XYH pos) {
     if (!bIsFinitePos(pos)) return FALSE;
     vTakePosition(m_pCurPt, m_pPrePt, pos);
+    m_Heading.vAddFix(pos);
     double station = 0, offset = 0, dh = 0;
     if (!bLineHasDirection(m_RefLine)) return FALSE;
     m_RefLine.FS(pos.x, pos.y, pos.h, &station, &offset, &dh);
@@ -50,19 +48,11 @@ BOOL CStakeRefLineGraph::bProcessGPSPT(XYH pos) {
     m_RefLine.ZS(station, 0, 0, &x, &y, &h);
     m_ObjPt = XYH(x, y, h);
 
-    const double dx = m_ObjPt.x - pos.x, dy = m_ObjPt.y - pos.y;
-    m_dDis = std::hypot(dx, dy);
-    m_dAzi = std::atan2(dy, dx);
-
-    if (m_pPrePt) {
-        const double sx = pos.x - m_pPrePt->x, sy = pos.y - m_pPrePt->y;
-        if (std::hypot(sx, sy) >= kMoveStep) {
-            if (Option().bDisRefTrace()) m_Trace.Add(pos);
-            double heading = std::atan2(sy, sx);
-            if (!Option().bIsRefNorth()) heading -= m_dLineAngle;
-            m_dDirect = dNormalAngle2Pi(heading);
-        }
-    }
+    KvStakeGuidance guidance = StakeGuidanceTo(pos, m_ObjPt);
+    vLineReadout(m_RefLine, pos, guidance);
+    if (m_Heading.bUpdate(m_dDirect, Option().bIsRefNorth() ? 0.0 : m_dLineAngle) && Option().bDisRefTrace())
+        m_Trace.Add(pos);
+    vTakeGuidance(guidance);
     Redraw(FALSE);
     return TRUE;
 }
@@ -73,7 +63,7 @@ BOOL CStakeRefLineGraph::bGetAllRange() {
     int first = 1;
     range.vModiTheRange(first, m_pPt1->m_GPSPoint.XYHGet());
     range.vModiTheRange(first, m_pPt2->m_GPSPoint.XYHGet());
-    for (INT_PTR i = 0; i < m_Trace.GetSize(); ++i) range.vModiTheRange(first, m_Trace[i].x, m_Trace[i].y);
+    vTakeInTrace(range, first);
     m_rectRange = range;
     return CMyGraph::bGetAllRange();
 }
@@ -82,17 +72,10 @@ double CStakeRefLineGraph::dGetRotation() const {
     return Option().bIsRefNorth() ? 0.0 : dNormalAngle2Pi(m_dLineAngle);
 }
 
-double CStakeRefLineGraph::dTargetBearing() const {
-    return m_dDirect == -1.0 ? -1.0 : dNormalAngle2Pi(m_dAzi - m_dDirect);
-}
-
 void CStakeRefLineGraph::Redraw(int fullRange) {
-    if (!GetSafeHwnd()) return;
-    if (fullRange) bGetAllRange();
     CRect rc;
-    GetClientRect(&rc);
-    vClearMem();
-    CDC* dc = &m_dcMem;
+    CDC* dc = pBeginRedraw(fullRange, rc);
+    if (!dc) return;
     if (m_byFirstDraw) {
         m_byFirstDraw = 0;
         m_byRestore = 1;
@@ -113,15 +96,10 @@ void CStakeRefLineGraph::Redraw(int fullRange) {
         double station = 0, offset = 0, dh = 0;
         if (!m_RefLine.FS(m_ObjPt.x, m_ObjPt.y, m_ObjPt.h, &station, &offset, &dh) && !m_RefLine.InRange(station))
             m_RefLine.DrawExtendLine(dc, &m_rectRange, &rc, station, 20);
-        if (m_pCurPt && m_rectRange.InRange(m_pCurPt->x, m_pCurPt->y)) {
-            vDrawCurPoint(dc, m_pCurPt->x, m_pCurPt->y, -1.0);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, m_ObjPt, kStakeRed);
-            XYH a, b;
-            m_RefLine.bGetStartPt(a);
-            m_RefLine.bGetEndPt(b);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, a, kStakeMagenta);
-            vDrawStakeDash(dc, m_rectRange, *m_pCurPt, b, kStakeMagenta);
-        }
+        XYH a, b;
+        m_RefLine.bGetStartPt(a);
+        m_RefLine.bGetEndPt(b);
+        vDrawGuides(dc, m_pCurPt.get(), m_ObjPt, &a, &b);
     }
     vDrawStakeScale(dc, m_rectRange, rc);
     DrawCompass(dc, 22, 22, 20, dGetRotation(), 0.0, -1.0, dTargetBearing());
@@ -130,7 +108,7 @@ void CStakeRefLineGraph::Redraw(int fullRange) {
 
 void CStakeRefLineGraph::vDrawGPSTrace(CRect) {
     if (!Option().bDisRefTrace()) return;
-    vDrawStakeTrace(&m_dcMem, m_rectRange, m_Trace.GetData(), static_cast<size_t>(m_Trace.GetSize()));
+    vDrawTrace();
 }
 
 void CStakeRefLineGraph::PasteBmp(CDC* dc) { CMyGraph::PasteBmp(dc); }

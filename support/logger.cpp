@@ -5,10 +5,11 @@
 
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/cstring.h"
+#include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
 
 std::string Logger::m_strFilePath;
-std::FILE* Logger::m_hLogFile = nullptr;
+std::unique_ptr<CFile> Logger::m_hLogFile;
 tagLOG_LEVEL Logger::m_enLogLevel = LOG_LEVEL_ALL;
 
 namespace {
@@ -39,14 +40,17 @@ void Logger::Initialise() {
     Dispose();
     vChooseDefaultPath();
     if (m_strFilePath.empty()) return;
-    m_hLogFile = std::fopen(m_strFilePath.c_str(), "a+");
+    // Appending: the file is created when missing and never truncated.
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(CString::FromUtf8(m_strFilePath), CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate))
+        return;
+    m_hLogFile = std::move(file);
 }
 
 void Logger::Dispose() {
     if (m_hLogFile == nullptr) return;
-    std::fflush(m_hLogFile);
-    std::fclose(m_hLogFile);
-    m_hLogFile = nullptr;
+    m_hLogFile->Abort();  // every line was flushed when it was written
+    m_hLogFile.reset();
 }
 
 void Logger::SetLogFilePath(const std::string& path) {
@@ -82,7 +86,14 @@ void Logger::Log(int level, const wchar_t* format, ...) {
                   st.wSecond);
 
     if (m_hLogFile == nullptr) return;
-    const std::string text = CString(message).ToUtf8();
-    const int written = std::fprintf(m_hLogFile, "%s %s\n", stamp, text.c_str());
-    if (written < 0 || std::fflush(m_hLogFile) != 0) Dispose();
+    const std::string line = std::string(stamp) + " " + CString(message).ToUtf8() + "\n";
+    try {
+        // At the end of the file as it is now, so that lines another program
+        // appended meanwhile are kept.
+        m_hLogFile->SeekToEnd();
+        m_hLogFile->Write(line.data(), static_cast<UINT>(line.size()));
+        m_hLogFile->Flush();
+    } catch (const CFileException&) {
+        Dispose();
+    }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "kvrtk/platform/base/draws.h"
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/comm/textform.h"
 #include "kvrtk/platform/base/plot.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/job.h"
@@ -395,39 +397,50 @@ void CMapGraph::OnRButtonDown(UINT flags, CPoint pt) {
 
 // ---- named points
 
+namespace {
+
+// The text without the given characters on either side.
+std::wstring Trimmed(const std::wstring& text, const wchar_t* blanks) {
+    const size_t a = text.find_first_not_of(blanks);
+    if (a == std::wstring::npos) return std::wstring();
+    return text.substr(a, text.find_last_not_of(blanks) - a + 1);
+}
+
+// A coordinate field: a decimal number (exponent allowed) with nothing but
+// blanks around it.
+bool bCoordinate(const std::wstring& field, double& value) {
+    const std::wstring t = Trimmed(field, L" \t");
+    std::string ascii;
+    for (wchar_t c : t) {
+        if (c <= 0 || c >= 0x80) return false;
+        ascii.push_back(static_cast<char>(c));
+    }
+    return kvcomm::ParseDecimal(ascii, value, true);
+}
+
+}  // namespace
+
 BOOL CMapGraph::vReadXYHPTArray(const std::string& path, std::vector<XYHPT>& points) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return FALSE;
+    CStdioFileCe file;
+    if (!file.Open(CString::FromUtf8(path), "rt")) return FALSE;
     std::vector<XYHPT> read;
-    char buffer[101];
-    while (std::fgets(buffer, sizeof buffer, file)) {
-        std::string line(buffer);
-        // Trim spaces, tabs and line ends on both sides.
-        size_t a = line.find_first_not_of(" \t\r\n"), b = line.find_last_not_of(" \t\r\n");
-        if (a == std::string::npos) continue;
-        line = line.substr(a, b - a + 1);
-        std::vector<std::string> fields;
+    CString text;
+    while (file.ReadString(text)) {
+        const std::wstring line = Trimmed(text.str(), L" \t\r\n");
+        if (line.empty()) continue;
+        std::vector<std::wstring> fields;
         size_t start = 0;
-        for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+        for (size_t comma; (comma = line.find(L',', start)) != std::wstring::npos; start = comma + 1)
             fields.push_back(line.substr(start, comma - start));
         fields.push_back(line.substr(start));
         if (fields.size() == 5) fields.erase(fields.begin() + 1);  // name, code, x, y, h
         if (fields.size() < 4) continue;
         double v[3];
         bool ok = true;
-        for (int i = 0; ok && i < 3; ++i) {
-            const std::string& f = fields[i + 1];
-            char* end = nullptr;
-            v[i] = std::strtod(f.c_str(), &end);
-            ok = end != f.c_str();
-        }
+        for (int i = 0; ok && i < 3; ++i) ok = bCoordinate(fields[static_cast<size_t>(i) + 1], v[i]);
         if (!ok) continue;
-        std::string name = fields[0];
-        size_t na = name.find_first_not_of(" \t"), nb = name.find_last_not_of(" \t");
-        name = na == std::string::npos ? std::string() : name.substr(na, nb - na + 1);
-        read.emplace_back(CString(kvUtf8ToWide(name).c_str()), v[0], v[1], v[2]);
+        read.emplace_back(CString(Trimmed(fields[0], L" \t").c_str()), v[0], v[1], v[2]);
     }
-    std::fclose(file);
     points = std::move(read);
     return TRUE;
 }

@@ -190,6 +190,7 @@ public:
 #include "kvrtk/stakeout/stake_line_par.h"
 #include "kvrtk/stakeout/stake_hor_pt_parment.h"
 #include "kvrtk/stakeout/stake_guidance.h"
+#include "kvrtk/stakeout/stake_window.h"
 #include "kvrtk/stakeout/stake_pt_chart.h"
 #include "kvrtk/stakeout/stake_line_graph.h"
 #include "kvrtk/stakeout/stake_line_lib_graph.h"

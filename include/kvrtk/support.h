@@ -8,9 +8,12 @@
 
 // ---- failure log -----------------------------------------------------------
 #include <cstdio>
+#include <memory>
 #include <string>
 
 KVRTK_API_BEGIN
+
+class CFile;
 
 // Threshold and message levels of the failure log; the database code logs its
 // failures at level 1.
@@ -37,7 +40,7 @@ public:
     static void Log(int level, const wchar_t* format, ...);
 
     static std::string m_strFilePath;
-    static std::FILE* m_hLogFile;
+    static std::unique_ptr<CFile> m_hLogFile;  // the open log, or null
     static tagLOG_LEVEL m_enLogLevel;
 
     Logger(const Logger&) = delete;

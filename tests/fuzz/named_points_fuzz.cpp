@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the named-point reader of the map window, then
 // draws what was read on a small map: no crash, no hang, at most one point
-// per piece of at most 100 bytes, and every point drawn from what is valid.
+// per line with three commas, and every point drawn from what is valid.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     std::vector<XYHPT> points = {XYHPT(CString(L"before"), 1.0, 2.0, 3.0)};
     if (!CMapGraph::vReadXYHPTArray(path, points)) std::abort();  // the file is there
-    // Each point comes from one piece of at most 100 bytes that holds at least three commas.
+    // Each point comes from one line that holds at least three commas.
     size_t commas = 0;
     for (size_t i = 0; i < size; ++i) commas += data[i] == ',';
     if (points.size() * 3 > commas) std::abort();

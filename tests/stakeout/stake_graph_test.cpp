@@ -70,7 +70,8 @@ TEST_F(StakeGraphTest, HeadingAfterHalfAMetreFromTheAnchor) {
     EXPECT_EQ(w.graph.m_dDirect, 0.0);
     w.graph.bProcessGPSPT({0, 0.5, 0});
     EXPECT_NEAR(w.graph.m_dDirect, kPi / 2, 1e-12);
-    EXPECT_EQ(w.graph.m_AnchorPt.y, 0.5);
+    ASSERT_NE(w.graph.m_Heading.pAnchor(), nullptr);
+    EXPECT_EQ(w.graph.m_Heading.pAnchor()->y, 0.5);
     w.graph.bProcessGPSPT({-0.3, 0.5, 0});  // 0.3 m from the new anchor: no change
     EXPECT_NEAR(w.graph.m_dDirect, kPi / 2, 1e-12);
     w.graph.bProcessGPSPT({-0.6, 0.5, 0});

@@ -136,3 +136,20 @@ TEST_F(LoggerTest, DefaultFileIsInTheProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program (a second kvrtk on the same job folder) appends to the log
+// while this one holds it open: its lines stay, ours follow them.
+TEST_F(LoggerTest, LinesAppendedMeanwhileByAnotherWriterAreKept) {
+    Logger::Log(1, L"%s", L"ours one");
+    kvtest::WriteFileBytes(m_dir.native("logs.txt"), LogText() + "theirs\n");
+    Logger::Log(1, L"%s", L"ours two");
+    const std::string text = LogText();
+    const size_t theirs = text.find("theirs\n");
+    ASSERT_NE(theirs, std::string::npos);
+    EXPECT_LT(text.find("ours one\n"), theirs);
+    EXPECT_GT(text.find("ours two\n"), theirs);
+}
+
+}  // namespace

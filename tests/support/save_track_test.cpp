@@ -7,7 +7,7 @@
 
 #include "comm/nmea_log.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "kvrtk/support/save_track.h"
 #include "model/model_fixture.h"
 

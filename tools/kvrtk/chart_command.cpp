@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kvrtk/job.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "kvrtk/views/pos_chart.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/fix_input.h"

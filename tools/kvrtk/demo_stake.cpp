@@ -9,7 +9,7 @@
 #include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/demo_steps.h"
 #include "tools/kvrtk/job_access.h"
 #include "tools/kvrtk/stake_targets.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kvrtk/platform/comm/nmea_reader.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "kvrtk/support/save_track.h"
 #include "kvrtk/views/pos_chart.h"
 #include "tools/kvrtk/demo_steps.h"

@@ -14,7 +14,7 @@
 #include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/job.h"
 #include "kvrtk/route.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/job_access.h"
 #include "kvrtk/platform/win/win.h"

@@ -15,7 +15,7 @@
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 #include "kvrtk/support.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/job_access.h"
 #include "tools/kvrtk/stake_targets.h"

@@ -13,13 +13,10 @@ namespace kvtool {
 
 namespace {
 
-double azimuth2Pi(double a) { return dNormalAngle2Pi(a); }
-
-void lineReadout(const CLineArray& line, const XYH& pos, StakeGuidance& out) {
-    double dh = 0;
-    out.hasStation = true;
-    line.FS(pos.x, pos.y, pos.h, &out.station, &out.offset, &dh);
-    out.line = line.m_strName.ToUtf8();
+// The window's guidance as the command reports it.
+void vReport(const KvStakeGuidance& guidance, StakeGuidance& out) {
+    static_cast<KvStakeGuidance&>(out) = guidance;
+    out.azimuth = dNormalAngle2Pi(guidance.azimuth);
 }
 
 class PointTarget : public StakeTarget {
@@ -32,16 +29,12 @@ public:
         m_chart.Create(nullptr, CRect(0, 0, choice.width, choice.height));
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
-        BOOL close = m_chart.bProcessGPSPT(pos);
-        if (m_chart.m_Trace.GetSize() == 1) {
-            // The screen opens on the whole of the walk ahead: target and position.
-            m_chart.Redraw(TRUE);
-            close = m_chart.m_byCloseRange;
-        }
-        out.target = m_chart.m_ObjPt;
-        out.distance = m_chart.m_dDis;
-        out.azimuth = azimuth2Pi(m_chart.m_dAzi);
-        out.view = close ? "close" : "map";
+        const bool first = !m_chart.Guidance().valid;
+        m_chart.bProcessGPSPT(pos);
+        // The screen opens on the whole of the walk ahead: target and position.
+        if (first && m_chart.Guidance().valid) m_chart.Redraw(TRUE);
+        vReport(m_chart.Guidance(), out);
+        out.view = out.closeRange ? "close" : "map";
         return true;
     }
     bool bSavePicture(const std::string& path) override { return m_chart.SaveAsPng(path) != FALSE; }
@@ -66,11 +59,9 @@ public:
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         m_graph.bProcessGPSPT(pos);
-        out.target = m_graph.m_DesignPt;
-        out.distance = m_graph.m_dDis;
-        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
-        out.view = m_graph.m_byCloseRange ? "close" : "map";
-        lineReadout(*m_line, pos, out);
+        vReport(m_graph.Guidance(), out);
+        out.view = out.closeRange ? "close" : "map";
+        out.line = strCode();
         return true;
     }
     bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
@@ -98,10 +89,8 @@ public:
     }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         if (!m_graph.bProcessGPSPT(pos)) return false;
-        out.target = m_graph.m_ObjPt;
-        out.distance = m_graph.m_dDis;
-        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
-        if (const CLineArray* line = m_graph.pChosenLine()) lineReadout(*line, pos, out);
+        vReport(m_graph.Guidance(), out);
+        out.line = strCode();
         return true;
     }
     bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
@@ -132,10 +121,8 @@ public:
     bool bValid() const { return m_ok; }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         if (!m_graph.bProcessGPSPT(pos)) return false;
-        out.target = m_graph.m_ObjPt;
-        out.distance = m_graph.m_dDis;
-        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
-        lineReadout(m_graph.m_RefLine, pos, out);
+        vReport(m_graph.Guidance(), out);
+        out.line = m_names;
         return true;
     }
     bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }
@@ -161,11 +148,9 @@ public:
     bool bValid() const { return bLineHasDirection(m_quake); }
     bool bProcess(const XYH& pos, StakeGuidance& out) override {
         m_graph.bProcessGPSPT(pos);  // standing still keeps the last guidance
-        out.target = m_graph.m_ObjPt;
-        out.distance = m_graph.m_dDis;
-        out.azimuth = azimuth2Pi(m_graph.m_dAzi);
-        out.view = m_graph.bCloseView() ? "close" : "far";
-        lineReadout(m_quake, pos, out);
+        vReport(m_graph.Guidance(), out);
+        out.view = out.closeRange ? "close" : "far";
+        out.line = strCode();
         return true;
     }
     bool bSavePicture(const std::string& path) override { return m_graph.SaveAsPng(path) != FALSE; }

@@ -6,21 +6,17 @@
 #include <string>
 
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/stakeout/stake_guidance.h"
 
 class CRTKDoc;
 
 namespace kvtool {
 
-// What the window computed for one fix.
-struct StakeGuidance {
-    XYH target;             // the design point the window guides to
-    double distance = 0.0;  // horizontal, position → target (m)
-    double azimuth = 0.0;   // position → target, radians in [0, 2π)
-    bool hasStation = false;
-    double station = 0.0;   // of the position on the line (m)
-    double offset = 0.0;    // of the position, positive right of the line (m)
+// What the window computed for one fix (its guidance value, the azimuth
+// brought into [0, 2π)), and how the command reports it.
+struct StakeGuidance : KvStakeGuidance {
     const char* view = "map";  // "map", "close" or "far"
-    std::string line;       // the line the guidance refers to, empty for a point
+    std::string line;          // the line the guidance refers to, empty for a point
 };
 
 class StakeTarget {

@@ -9,7 +9,7 @@
 //
 //   CStakeGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pQuakeLine = &quake;
-//   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_dDis, g.m_ObjPt);
+//   for (each fix) if (g.bProcessGPSPT(grid)) show(g.Guidance());
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
@@ -18,6 +18,7 @@
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout/stake_graph_option.h"
+#include "kvrtk/stakeout/stake_guidance.h"
 #include "kvrtk/stakeout/stake_hor_pt_parment.h"
 #include "kvrtk/stakeout/stake_line_par.h"
 #include "kvrtk/platform/mfc/cstring.h"
@@ -64,12 +65,16 @@ public:
     BOOL bCloseView() const { return m_bCloseView; }
     // Bearing of the target relative to the direction of travel, [0, 2π).
     double dTargetBearing() const;
+    // The guidance of the last accepted fix (valid is false before).
+    const KvStakeGuidance& Guidance() const { return m_Guidance; }
     // Turn of the picture, -heading in [0, 2π), so that the direction of
     // travel is up; the compass rose is drawn turned by it.
     double dViewAngle() const;
 
     XYH m_LastPt;                     // last accepted position
-    XYH m_AnchorPt;                   // where the heading was last computed
+    // The heading starts at 0.0 and follows the road rule (kRoadHeading):
+    // its anchor is where the heading was last computed.
+    CStakeHeading m_Heading{kRoadHeading};
     XYH m_ObjPt;                      // current design point
     double m_dDis = 0.0;
     double m_dAzi = 0.0;
@@ -96,7 +101,7 @@ public:
 protected:
     void OnPaint() override;
     bool m_bHasLast = false;          // no fix accepted yet
-    bool m_bHasAnchor = false;
+    KvStakeGuidance m_Guidance;
     BOOL m_bCloseView = FALSE;
 };
 

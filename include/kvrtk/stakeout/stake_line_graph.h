@@ -7,24 +7,24 @@
 //
 //   CStakeLineGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pLine = line;  g.m_pPar = &par;  g.m_pOption = &doc.m_StakeLineOption;
-//   for (each fix) { g.bProcessGPSPT(grid); show(g.m_dDis, g.m_dAzi, g.m_DesignPt); }
+//   for (each fix) { g.bProcessGPSPT(grid); show(g.Guidance()); }
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "kvrtk/platform/base/mygraph.h"
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
 #include "kvrtk/stakeout/stake_line_par.h"
+#include "kvrtk/stakeout/stake_window.h"
 #include "kvrtk/platform/mfc/collections.h"
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/gdi.h"
 
 KVRTK_API_BEGIN
 
-class CStakeLineGraph : public CMyGraph {
+class CStakeLineGraph : public CStakeWindow {
 public:
     CStakeLineGraph();
     ~CStakeLineGraph() override;
@@ -51,22 +51,19 @@ public:
     // The station text for a station and the side of the start.
     static CString strStationReadout(double station, bool afterStart);
     double dGetRotation() const;
-    double dTargetBearing() const;
     // TRUE unless the design point lies before the start of the line.
     bool bDesignAfterStart() const;
 
+    // The trace holds the positions recorded while moving; the heading starts
+    // at 0.0 and follows the line rule (kLineHeading), relative to the line
+    // when the view turns with it.
     XYH m_DesignPt;                       // the computed target
-    CArray<XYH, const XYH&> m_Trace;      // positions recorded while moving
     CLineArray* m_pLine = nullptr;        // not owned
     CStakeLinePar* m_pPar = nullptr;      // not owned
     CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
-    double m_dDis = 0.0;
-    double m_dAzi = 0.0;
     double m_dLineAngle = 0.0;
     BYTE m_byCloseRange = 0;
-    double m_dDirect = 0.0;               // -1.0: no heading
     BYTE m_byFirstDraw = 1;
-    CRectRange m_SaveRange;
     BYTE m_byRestore = 0;
     std::unique_ptr<XYH> m_pCurPt;        // from the first fix
     std::unique_ptr<XYH> m_pPrePt;        // from the second fix

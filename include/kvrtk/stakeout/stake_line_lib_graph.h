@@ -12,22 +12,22 @@
 //
 //   CStakeLineLibGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pLines = doc.m_pLines;  g.m_pOption = &doc.m_StakeLineOption;
-//   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_nLine, g.m_dDis);
+//   for (each fix) if (g.bProcessGPSPT(grid)) show(g.m_nLine, g.Guidance());
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "kvrtk/platform/base/mygraph.h"
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/stakeout.h"
+#include "kvrtk/stakeout/stake_window.h"
 #include "kvrtk/platform/mfc/collections.h"
 #include "kvrtk/platform/mfc/gdi.h"
 
 KVRTK_API_BEGIN
 
-class CStakeLineLibGraph : public CMyGraph {
+class CStakeLineLibGraph : public CStakeWindow {
 public:
     CStakeLineLibGraph();
     ~CStakeLineLibGraph() override;
@@ -45,21 +45,17 @@ public:
     void vChooseLine(int index);
     // The chosen line, or null (none chosen, or no longer in the library).
     CLineArray* pChosenLine() const;
-    double dTargetBearing() const;
     double dGetRotation() const;
 
+    // The heading starts as kNoHeading and follows the line rule
+    // (kLineHeading); a new choice of line takes a heading at the next fix.
     XYH m_ObjPt;                          // foot on the chosen line
-    CArray<XYH, const XYH&> m_Trace;
     CLines* m_pLines = nullptr;           // not owned
     int m_nLine = -1;                     // chosen line; -1 none yet
     XYH m_StartPt, m_EndPt;               // ends of the chosen line
     CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
-    CRectRange m_SaveRange;
     int m_nNewChoice = 0;
-    double m_dDis = 0.0;
-    double m_dAzi = 0.0;
     double m_dLineAngle = 0.0;
-    double m_dDirect = -1.0;              // -1.0: no heading yet
     std::unique_ptr<XYH> m_pCurPt;
     std::unique_ptr<XYH> m_pPrePt;
 

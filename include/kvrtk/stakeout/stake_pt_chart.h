@@ -7,23 +7,23 @@
 //
 //   CStakePtChart chart;  chart.Create(&owner, CRect(0, 0, 320, 240));
 //   chart.m_ObjPt = design;  chart.m_pOption = &doc.m_StakePtOption;
-//   for (each fix) { chart.bProcessGPSPT(grid); show(chart.m_dDis, chart.m_dAzi); }
+//   for (each fix) { chart.bProcessGPSPT(grid); show(chart.Guidance()); }
 //
 // Grid coordinates: x north, y east, h height, metres. Azimuths in radians
 // clockwise from north.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
-#include "kvrtk/platform/base/mygraph.h"
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/stakeout.h"
+#include "kvrtk/stakeout/stake_window.h"
 #include "kvrtk/platform/mfc/collections.h"
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/gdi.h"
 
 KVRTK_API_BEGIN
 
-class CStakePtChart : public CMyGraph {
+class CStakePtChart : public CStakeWindow {
 public:
     CStakePtChart();
     ~CStakePtChart() override;
@@ -51,17 +51,12 @@ public:
     std::vector<CString> TextLines() const;
     // Rotation of the view: the heading when the map turns with it, else 0.
     double dGetRotation() const;
-    // Bearing of the target relative to the direction of travel, in [0, 2π);
-    // -1.0 without a heading.
-    double dTargetBearing() const;
 
-    CArray<XYH, const XYH&> m_Trace;  // every position passed in, oldest first
+    // The trace holds every position passed in; the heading starts at 0.0
+    // (north) and follows the point rule (kPointHeading).
     XYH m_ObjPt;                      // the design point
     CStakePtOption* m_pOption = nullptr;  // not owned; may be null
     BYTE m_byCloseRange = 0;          // 1 while the close-range view is shown
-    double m_dDis = 0.0;              // horizontal distance position → target, m
-    double m_dAzi = 0.0;              // azimuth position → target, (-π, π]
-    double m_dDirect = 0.0;           // direction of travel [0, 2π); -1.0 none
     CString m_strLabel1, m_strLabel2; // drawn at the top
     int m_nResetView = 0;             // the application asks for the saved range
     double m_dElevAngle = 0.0;        // vertical angle position → target
@@ -69,7 +64,6 @@ public:
     CString m_strText;
     double m_dGpsSec = 0.0;           // GPS time of the fix
     WORD m_wGpsWeek = 0;
-    CRectRange m_SaveRange;           // full extent of the last bGetAllRange
 
 protected:
     // The map pans and zooms by touch only while the map view is shown.

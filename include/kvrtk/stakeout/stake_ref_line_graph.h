@@ -6,23 +6,23 @@
 //   CStakeRefLineGraph g;  g.Create(&owner, CRect(0, 0, 320, 240));
 //   g.m_pOption = &doc.m_StakeLineOption;
 //   if (!g.bSetRefPoints(a, b)) refuse("the two points coincide");
-//   for (each fix) { g.bProcessGPSPT(grid); show(g.m_ObjPt, g.m_dDis); }
+//   for (each fix) { g.bProcessGPSPT(grid); show(g.Guidance()); }
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
 
-#include "kvrtk/platform/base/mygraph.h"
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/model.h"
 #include "kvrtk/stakeout.h"
+#include "kvrtk/stakeout/stake_window.h"
 #include "kvrtk/platform/mfc/collections.h"
 #include "kvrtk/platform/mfc/gdi.h"
 
 KVRTK_API_BEGIN
 
-class CStakeRefLineGraph : public CMyGraph {
+class CStakeRefLineGraph : public CStakeWindow {
 public:
     CStakeRefLineGraph();
     ~CStakeRefLineGraph() override;
@@ -43,21 +43,17 @@ public:
     void PasteBmp(CDC* dc) override;
     // The trace, when the option records it.
     void vDrawGPSTrace(CRect client);
-    double dTargetBearing() const;
     double dGetRotation() const;
 
+    // The heading starts as kNoHeading and follows the reference-line rule
+    // (kRefLineHeading).
     XYH m_ObjPt;                          // foot of the perpendicular
-    CArray<XYH, const XYH&> m_Trace;
     CPointArray* m_pPt1 = nullptr;        // not owned
     CPointArray* m_pPt2 = nullptr;        // not owned
     CLineArray m_RefLine;                 // line type 1 through the two points
     CStakeLineOption* m_pOption = nullptr;  // not owned; null: the defaults
-    double m_dDis = 0.0;
-    double m_dAzi = 0.0;
     double m_dLineAngle = 0.0;
-    double m_dDirect = -1.0;              // -1.0: no heading yet
     BYTE m_byFirstDraw = 1;
-    CRectRange m_SaveRange;
     BYTE m_byRestore = 0;
     std::unique_ptr<XYH> m_pCurPt;
     std::unique_ptr<XYH> m_pPrePt;

@@ -64,11 +64,12 @@ public:
     // One position: the 2 x 2 blue square at the grid point, when in range.
     void vDrawPoint(const XYH& position);
 
-    // Reads named points from a text file: lines of at most 100 bytes,
+    // Reads named points from a text file (UTF-8, UTF-16 or GB18030, as the
+    // text-file class reads it), one per line whatever its length:
     // "name,x,y,h" or, with exactly four commas, "name,code,x,y,h". A file
     // that does not open leaves the array as it was; otherwise the array is
-    // replaced by the points read. Lines whose numbers do not read are
-    // skipped. TRUE when the file opened.
+    // replaced by the points read. A line whose coordinates are not decimal
+    // numbers (blanks around them allowed) is skipped. TRUE when the file opened.
     static BOOL vReadXYHPTArray(const std::string& path, std::vector<XYHPT>& points);
 
     // The range as last drawn (the range fitted to the client).

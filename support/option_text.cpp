@@ -1,4 +1,4 @@
-#include "job/option_text.h"
+#include "support/option_text.h"
 
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "support/language_label.h"

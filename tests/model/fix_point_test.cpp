@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "kvrtk/platform/comm/nmea_reader.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 #include "model/model_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Receiver fixes to survey positions.
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 
 #include <algorithm>
 #include <cmath>
