@@ -13,9 +13,11 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
+#include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/document_exports.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -101,11 +103,6 @@ long long CountLines(const std::string& path) {
     return lines + (last != '\n');
 }
 
-bool IsRegularFile(const std::string& path) {
-    KvFileInfo info;
-    return kvGetFileInfo(CString::FromUtf8(path), info) && info.bOrdinaryFile;
-}
-
 bool ParseInt(const std::string& text, int& value) {
     if (text.empty() || text.size() > 9) return false;
     for (char c : text)
@@ -147,9 +144,12 @@ int RunImport(const Args& args) {
         return Fail("unknown line format " + formatText + " (0-7)");
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];
-    if (!IsRegularFile(file)) return Fail(file + ": no such file");
-
     std::string error;
+    if (!CheckInputFile(file, error)) return Fail(error);
+    if (!kvFileExists(CString::FromUtf8(file))) return Fail(file + ": no such file");
+
+    JobWriteLock lock;  // held until the points are stored
+    if (!lock.Take(jobPath, error)) return Fail(error);
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
     if (project) {
@@ -211,6 +211,7 @@ int RunExport(const Args& args) {
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
     if (format == "project" || format == "html" || format == "kml" || format == "dxf") {
+        if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
         switch (ExportDocument(*doc, format, out, written, error)) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
@@ -246,6 +247,7 @@ int RunExport(const Args& args) {
     else if (format == "raw")
         written = extended(L".raw");
     const std::string finalPath = written.ToUtf8();
+    if (!CheckOutputFile(finalPath, error)) return Fail(error);
     const unsigned long long before = FileIdentity(finalPath);
 
     BOOL ok = TRUE;

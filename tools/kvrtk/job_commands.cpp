@@ -251,6 +251,8 @@ int RunAddPoint(const Args& args) {
         return 2;
     }
     std::string error;
+    JobWriteLock lock;  // held until the point is stored
+    if (!lock.Take(pos[0], error)) return Fail(error);
     // The point's row is found and written in the database; the job's other
     // points stay there, so a job of any size takes a point at once.
     auto doc = OpenJob(pos[0], error, JobUse::ChangeWithoutRows);
