@@ -285,19 +285,20 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Removes a temporary file when its writer is gone: its lock is free. The
-// lock is taken before the file goes, and the path must still name the file
-// that was locked, so a writer that has just created (and not yet locked) its
-// file notices the removal and makes another (see createLockedTemp).
-bool removeIfWriterGone(const std::string& path) {
+// Removes a temporary file and its journal when its writer is gone: its lock
+// is free; returns how many files went. The lock is taken before the file
+// goes, and the path must still name the file that was locked, so a writer
+// that has just created (and not yet locked) its file notices the removal and
+// makes another (see createLockedTemp).
+int removeIfWriterGone(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool removed = false;
+    if (fd < 0) return 0;
+    int removed = 0;
     struct stat opened, named;
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-        ::unlink((path + kJournal).c_str());
-        removed = ::unlink(path.c_str()) == 0;
+        removed += ::unlink((path + kJournal).c_str()) == 0 ? 1 : 0;
+        removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
     }
     ::close(fd);
     return removed;
@@ -312,7 +313,7 @@ int removeStale(const std::string& folder, const std::vector<std::string>& entri
         tempOwnerOf(entry, journal);
         const std::string path = joinPath(folder, entry);
         if (!journal) {
-            removed += removeIfWriterGone(path) ? 1 : 0;
+            removed += removeIfWriterGone(path);
             continue;
         }
         const std::string file = path.substr(0, path.size() - std::strlen(kJournal));

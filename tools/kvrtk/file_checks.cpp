@@ -1,5 +1,8 @@
 #include "tools/kvrtk/file_checks.h"
 
+#include <istream>
+
+#include "kvrtk/platform/base/stdiofilece.h"
 #include "kvrtk/platform/mfc/file.h"
 
 namespace kvtool {
@@ -19,6 +22,25 @@ bool CheckOutputFile(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool ReadCappedLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    constexpr size_t kCap = static_cast<size_t>(CStdioFileCe::kMaxLineLength);
+    std::streambuf* buffer = in.rdbuf();
+    for (bool any = false;; any = true) {
+        const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        if (c == '\n') return true;
+        if (line.size() < kCap)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
 }
 
 }  // namespace kvtool

@@ -16,6 +16,7 @@
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -332,8 +333,15 @@ int RunConvert(const Args& args) {
     std::string line;
     long lineNo = 0;
     bool failed = false;
-    while (std::getline(std::cin, line)) {
+    bool tooLong = false;
+    while (ReadCappedLine(std::cin, line, tooLong)) {
         ++lineNo;
+        if (tooLong) {
+            std::fprintf(stderr, "kvrtk: line %ld: longer than %d characters\n", lineNo, CStdioFileCe::kMaxLineLength);
+            std::printf("\n");  // one line out for each line in
+            failed = true;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream in(line);
         std::string a, b, c, extra;
