@@ -196,7 +196,9 @@ TEST_F(KvrtkJobWriters, ReadersTakeRegularFilesOnly) {
 TEST_F(KvrtkJobWriters, ExportsWriteRegularFilesThroughLinksAndKeepTheirMode) {
     ASSERT_EQ(::mkfifo(home.native("out.csv").c_str(), 0600), 0);
     const bool device = ::mknod(home.native("dev.kml").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    for (const std::string& args : {std::string("export j.rpb measured out.csv"), std::string("export j.rpb kml dev.kml")}) {
+    const std::string outputs[] = {"export j.rpb measured out.csv", "export j.rpb kml dev.kml", "draw j.rpb out.csv",
+                                   "track j.rpb --nmea '" + kDemoLog + "' out.csv"};
+    for (const std::string& args : outputs) {
         if (!device && args.find("kml") != std::string::npos) continue;
         SCOPED_TRACE(args);
         int status = 0;

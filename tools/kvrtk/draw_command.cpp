@@ -103,6 +103,7 @@ int RunDraw(const Args& args) {
     std::vector<XYHPT> named;
     std::string error;
     if (!overlay.empty() && !CheckInputFile(overlay, error)) return Fail(error);
+    if (!CheckOutputFile(out, error)) return Fail(error);
     if (!overlay.empty() && !CMapGraph::vReadXYHPTArray(overlay, named))
         return Fail("cannot read the named points of " + overlay);
 

@@ -66,6 +66,7 @@ int RunTrack(const Args& given) {
     if (!doc) return Fail(error);
     if (!readPath.empty()) return ReadTrack(readPath);
 
+    if (!CheckOutputFile(args[1], error)) return Fail(error);
     CSaveTrack track;
     track.m_strFilePath = CString::FromUtf8(args[1]);
     track.m_bEnable = 1;
