@@ -128,26 +128,12 @@ void CRTKDoc::vInitialDoc() {
 
 namespace {
 
-// A save writes ".NAME.rpb.XXXXXX" beside the archive and renames it over
-// the archive; a save that was killed leaves that file behind. Such files of
-// this archive that are more than a minute old (no save takes that long, so
-// none is still being written) are removed when the job is opened.
+// A save that was killed leaves its temporary archive beside the job, and a
+// killed creation its temporary database (see CAtomicFile); those whose
+// writers are gone are removed whenever the job is opened.
 void vRemoveStaleSaves(const CString& archivePath) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path archive(kvNativePath(archivePath));
-    const std::string prefix = "." + archive.filename().string() + ".";
-    const fs::path folder = archive.has_parent_path() ? archive.parent_path() : fs::path(".");
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc) || fileEc) continue;
-        const auto written = fs::last_write_time(it->path(), fileEc);
-        if (fileEc || now - written < std::chrono::minutes(1)) continue;
-        fs::remove(it->path(), fileEc);
-    }
+    kvRemoveStaleTempFiles(archivePath);
+    kvRemoveStaleTempFiles(CJobDatabase::strDataBasePath(archivePath));
 }
 
 }  // namespace

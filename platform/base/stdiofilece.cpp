@@ -133,9 +133,8 @@ BOOL CStdioFileCe::Open(LPCTSTR path, LPCTSTR mode, UINT /*flags*/) {
     }
     auto impl = std::make_unique<Impl>();
     if (write) {
-        // A folder of that name can never be replaced by the file: fail now, not at Close.
-        struct stat target {};
-        if (::stat(kvNativePath(CString(path)).c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return FALSE;
+        // The target is checked now, not at Close: a folder, device or FIFO
+        // there is refused (see CAtomicFile).
         impl->out = std::make_unique<CAtomicFile>();
         try {
             if (!impl->out->Open(path)) return FALSE;
@@ -149,11 +148,15 @@ BOOL CStdioFileCe::Open(LPCTSTR path, LPCTSTR mode, UINT /*flags*/) {
     }
 
     std::string native = kvNativePath(CString(path));
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Regular files only: a FIFO would keep the open waiting for a writer and
+    // a device such as /dev/zero would never end; neither is opened for reading.
+    if (!kvNotRegularFileReason(CString(path)).empty()) return FALSE;
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return FALSE;
     impl->fd = fd;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return FALSE;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     // The encoding: a byte-order mark decides; otherwise the whole file is
     // checked, and text that is not valid UTF-8 is taken as GB18030.

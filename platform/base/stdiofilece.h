@@ -30,7 +30,8 @@ public:
     CStdioFileCe& operator=(const CStdioFileCe&) = delete;
 
     // mode "rt" (or "r") opens for reading, "wt" (or "w") creates or replaces
-    // for writing. The last argument is kept for the callers' signature and
+    // for writing. Both take regular files only: a folder, device, FIFO or
+    // socket at the path is refused (a symbolic link is followed). The last argument is kept for the callers' signature and
     // ignored. Non-zero on success; a file already open is closed first.
     BOOL Open(LPCTSTR path, LPCTSTR mode, UINT flags = 0);
     BOOL Open(LPCTSTR path, const char* mode, UINT flags = 0);

@@ -41,6 +41,10 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
+    // Opens a regular file. A folder, device, FIFO or socket is refused
+    // without being read or written (cause accessDenied; OS error EISDIR for
+    // a folder, EINVAL for the others), so that no open waits for a writer
+    // that never comes or reads a stream that never ends.
     virtual BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
     virtual void Close();
     virtual void Abort();  // closes without throwing
@@ -94,20 +98,51 @@ private:
 // target's folder; Commit flushes it to the disk and renames it over the target.
 // Without Commit (an exception, an early return) the temporary file is removed
 // and the target stays as it was. A crash never leaves a half-written target.
+//
+// The target is a regular file or nothing yet: a folder, device, FIFO or
+// socket at its path is refused (the open fails). A symbolic link is followed
+// to the file it names, which is the one replaced (the link stays a link). A
+// file that is replaced keeps its permission bits (and, where the process may
+// set it, its owner); a new file gets those a newly created file would get.
+//
+// Temporary names: the temporary file of TARGET is ".TARGETNAME.XXXXXX" in
+// the target's folder (six letters or digits chosen at random). Its writer
+// holds an advisory lock (flock) on it from creation until Commit has renamed
+// it or Abort has removed it, so a temporary file whose lock is free belongs
+// to a writer that is gone (killed, or crashed). A database built under such a
+// name (see GetTempPath) may have SQLite's ".TARGETNAME.XXXXXX-journal" beside
+// it; the clean-up below removes it with its file. Opening removes the stale
+// temporary files of the same target that the process finds in the folder
+// (each folder is looked through once per process).
 class CAtomicFile : public CFile {
 public:
     CAtomicFile() = default;
     ~CAtomicFile() override;
-    // Opens the temporary file for writing; FALSE when the folder cannot take it.
+    // Opens the temporary file for writing; FALSE when the folder cannot take
+    // it or the target is not a regular file.
     BOOL Open(LPCTSTR targetName, UINT openFlags = modeCreate | modeWrite, CFileException* error = nullptr) override;
     // Syncs and renames; FALSE (target untouched) on any failure.
     BOOL Commit();
     void Abort() override;
+    // The temporary file's path while it is open (empty otherwise), for a
+    // writer that fills it through another handle, as a database does.
+    CString GetTempPath() const;
 
 private:
     std::string m_tempPath;
     std::string m_targetPath;
 };
+
+// Removes the temporary files of target (see CAtomicFile) whose writers are
+// gone, with their journals; returns how many files were removed. A file whose
+// writer still holds its lock, and anything not named as a temporary file of
+// target, stays. Looks through the folder afresh on every call.
+int kvRemoveStaleTempFiles(const CString& target);
+
+// Why the thing at path cannot be read or replaced as a file: "is a folder",
+// "is a device", "is a FIFO", "is a socket"; empty for a regular file (a
+// symbolic link is followed) and when nothing is there.
+std::string kvNotRegularFileReason(const CString& path);
 
 // Path helpers shared by every file user.
 std::string kvNativePath(const CString& path);          // UTF-8, '\' turned into '/'

@@ -5,6 +5,7 @@
 #include "kvrtk/platform/mfc/cstring.h"
 #include "kvrtk/platform/mfc/object.h"
 #include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/mfc/file_lock.h"
 #include "kvrtk/platform/mfc/archive.h"
 #include "kvrtk/platform/mfc/collections.h"
 #include "kvrtk/platform/mfc/document.h"

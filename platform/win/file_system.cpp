@@ -37,7 +37,11 @@ CString kvCreateTempFolder(const CString& prefix) {
 CString kvCanonicalPath(const CString& path) {
     if (path.IsEmpty()) return CString();
     std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(kvNativePath(path), ec);
+    // Made absolute first: a relative path whose first part does not exist
+    // would otherwise come back relative.
+    const std::filesystem::path absolute = std::filesystem::absolute(kvNativePath(path), ec);
+    if (ec) return CString();
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
     if (ec) return CString();
     return CString::FromUtf8(resolved.string());
 }

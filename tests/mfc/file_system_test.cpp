@@ -76,6 +76,21 @@ TEST(FileSystem, CanonicalPathsAgreeForTheSameFileOnly) {
     EXPECT_TRUE(kvCanonicalPath(L"").IsEmpty());
 }
 
+// Before, a relative path whose first part did not exist yet came back
+// relative, so it disagreed with the same path once the file was there.
+TEST(FileSystem, CanonicalPathOfARelativeNameIsAbsoluteBeforeAndAfterItExists) {
+    kvtest::TempDir dir;
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const CString before = kvCanonicalPath(L".later.lock");
+    kvtest::WriteFileBytes(".later.lock", "x");
+    const CString after = kvCanonicalPath(L".later.lock");
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(before.Left(1), CString(L"/"));
+}
+
 TEST(FileSystem, ExecutablePathIsTheRunningProgramWhateverTheHomeFolder) {
     const CString exe = kvGetExecutablePath();
     ASSERT_FALSE(exe.IsEmpty());

@@ -122,15 +122,15 @@ TEST(KvrtkLeftovers, DatabaseOfAKilledNewIsReplacedOthersAreNot) {
     // No hidden file of the creation stays behind, and those of killed
     // creations go with the next one of the same name.
     EXPECT_EQ(kvtest::RunCommand("ls -A '" + home.path() + "' | grep -c '^\\.k' || true"), "0\n");
-    const std::string killed = home.native(".m.db.new-Qw3Er5");
+    const std::string killed = home.native(".m.db.Qw3Er5");
     kvtest::WriteFileBytes(killed, "half a database");
-    kvtest::RunCommand("touch -d '-10 minutes' '" + killed + "'");
     ASSERT_EQ(RunKvrtk(home, "new '" + home.native("m.rpb") + "' --system UTM50N").status, 0);
     EXPECT_EQ(kvtest::ReadFileBytes(killed), "");
 }
 
 // Saves that were killed leave ".NAME.rpb.XXXXXX"; opening the job removes
-// the old ones and leaves a fresh one (a save that may still be running).
+// them at once, young or old, since no writer holds their lock (a save still
+// at work does: see kvrtk_write_lock_test.cpp). Another job's stay.
 TEST_F(JobFixture, OpeningRemovesStaleSaveFiles) {
     const std::string stale = home.native(".j.rpb.Ab12Cd"), fresh = home.native(".j.rpb.Zz99Yy"),
                       other = home.native(".x.rpb.Ab12Cd");
@@ -139,7 +139,7 @@ TEST_F(JobFixture, OpeningRemovesStaleSaveFiles) {
     ASSERT_EQ(RunKvrtk(home, "info '" + job + "'").status, 0);
     struct stat st;
     EXPECT_NE(::stat(stale.c_str(), &st), 0);
-    EXPECT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_NE(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(::stat(other.c_str(), &st), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "commands.h"
+#include "file_checks.h"
 #include "job_access.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/mfc/file.h"
@@ -100,10 +101,12 @@ int RunDraw(const Args& args) {
         return Fail("the picture would overwrite the job: " + out);
 
     std::vector<XYHPT> named;
+    std::string error;
+    if (!overlay.empty() && !CheckInputFile(overlay, error)) return Fail(error);
+    if (!CheckOutputFile(out, error)) return Fail(error);
     if (!overlay.empty() && !CMapGraph::vReadXYHPTArray(overlay, named))
         return Fail("cannot read the named points of " + overlay);
 
-    std::string error;
     std::unique_ptr<CRTKDoc> doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
     // Label switches for this picture only; the job is not saved.

@@ -14,9 +14,11 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
+#include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/document_exports.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -106,11 +108,6 @@ long long CountLines(const std::string& path) {
     return lines + (last != '\n');
 }
 
-bool IsRegularFile(const std::string& path) {
-    KvFileInfo info;
-    return kvGetFileInfo(CString::FromUtf8(path), info) && info.bOrdinaryFile;
-}
-
 bool ParseInt(const std::string& text, int& value) {
     if (text.empty() || text.size() > 9) return false;
     for (char c : text)
@@ -152,9 +149,12 @@ int RunImport(const Args& args) {
         return Fail("unknown line format " + formatText + " (0-7)");
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];
-    if (!IsRegularFile(file)) return Fail(file + ": no such file");
-
     std::string error;
+    if (!CheckInputFile(file, error)) return Fail(error);
+    if (!kvFileExists(CString::FromUtf8(file))) return Fail(file + ": no such file");
+
+    JobWriteLock lock;  // held until the points are stored
+    if (!lock.Take(jobPath, error)) return Fail(error);
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
     // The file's points and everything else it brings are committed only
@@ -356,6 +356,7 @@ int RunExport(const Args& args) {
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
     if (document) {
+        if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
         switch (ExportDocument(*doc, format, out, written, error)) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
@@ -369,6 +370,7 @@ int RunExport(const Args& args) {
 
     const wchar_t* extension = layout >= 0 ? kvexchange::strExportExtension(2, layout) : list->extension;
     const std::string finalPath = ExportFileName(out, extension);
+    if (!CheckOutputFile(finalPath, error)) return Fail(error);
     const unsigned long long before = FileIdentity(finalPath);
     const bool adds = layout < 0 && list->writerAddsExtension;
     const bool ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {

@@ -1,16 +1,18 @@
 #include "tools/kvrtk/job_access.h"
 
 #include <cerrno>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <mutex>
+#include <set>
 
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
 #include "kvrtk/platform/mfc/file.h"
+#include "kvrtk/platform/mfc/file_lock.h"
 #include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
@@ -19,11 +21,6 @@ namespace {
 
 bool exists(const std::string& path) {
     return GetFileAttributesW(CString::FromUtf8(path)) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool isFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(CString::FromUtf8(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool removeFile(const std::string& path) { return DeleteFileW(CString::FromUtf8(path)) != FALSE; }
@@ -64,24 +61,6 @@ int archiveVersionOf(const std::string& path) {
     if (n != 4) return 0;
     return static_cast<int>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-// A `new` that was killed before its database was complete leaves the
-// hidden ".NAME.db.new-XXXXXX"; those of this job that are more than a
-// minute old are removed by the next `new` of the same name.
-void removeStaleCreations(const std::string& database) {
-    const size_t slash = database.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : database.substr(0, slash + 1);
-    const std::string prefix = "." + database.substr(slash == std::string::npos ? 0 : slash + 1) + ".new-";
-    const long long now = static_cast<long long>(std::time(nullptr));
-    for (const CString& entry : kvListFolder(CString::FromUtf8(folder))) {
-        const std::string name = entry.ToUtf8();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string path = (slash == std::string::npos ? std::string() : folder) + name;
-        KvFileInfo info;
-        if (!kvGetFileInfo(CString::FromUtf8(path), info) || now - info.nLastWriteSeconds < 60) continue;
-        removeFile(path);
-    }
 }
 
 // Versions that a later program of this line could write; anything else in
@@ -136,9 +115,64 @@ bool rollBackInterruptedChange(const std::string& path, const JobFiles& files, s
                              : path + ": the job was left in the middle of a change; open it once where it can be written";
         return false;
     }
+// The lock files of the jobs whose write locks this process holds, so that
+// a save can tell whether its caller took the lock.
+struct HeldLocks {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+HeldLocks& heldLocks() {
+    static HeldLocks held;
+    return held;
+}
+
+std::string lockKeyOf(const std::string& path) {
+    const CString database = CJobDatabase::strDataBasePath(CString::FromUtf8(path));
+    return kvCanonicalPath(CFileLock::strLockPathOf(database)).ToUtf8();
+}
+
+bool heldHere(const std::string& path) {
+    HeldLocks& held = heldLocks();
+    std::lock_guard<std::mutex> hold(held.mutex);
+    return held.paths.count(lockKeyOf(path)) != 0;
 }
 
 }  // namespace
+
+bool JobWriteLock::Take(const std::string& path, std::string& error) {
+    Release();
+    const CString database = CJobDatabase::strDataBasePath(CString::FromUtf8(path));
+    // The key is made before the lock file exists, so that it names the same
+    // file as when Release removes it.
+    const std::string key = lockKeyOf(path);
+    if (!m_lock.Lock(database, kLockWaitMs)) {
+        if (m_lock.nError() != 0)
+            error = path + ": cannot take the job's write lock " + kvNativePath(CFileLock::strLockPathOf(database)) + " (" +
+                    std::strerror(m_lock.nError()) + ")";
+        else if (m_lock.nHolderPid() > 0)
+            error = path + ": the job is open for writing by another program (pid " +
+                    std::to_string(m_lock.nHolderPid()) + ")";
+        else
+            error = path + ": the job is open for writing by another program";
+        return false;
+    }
+    HeldLocks& held = heldLocks();
+    std::lock_guard<std::mutex> hold(held.mutex);
+    held.paths.insert(key);
+    m_key = key;
+    return true;
+}
+
+void JobWriteLock::Release() {
+    if (!m_key.empty()) {
+        HeldLocks& held = heldLocks();
+        std::lock_guard<std::mutex> hold(held.mutex);
+        held.paths.erase(m_key);
+        m_key.clear();
+    }
+    m_lock.Unlock();
+}
 
 JobFiles JobFilesOf(const std::string& archivePath) {
     JobFiles f;
@@ -155,12 +189,18 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
         error = path + ": no such job file";
         return nullptr;
     }
-    if (isFolder(files.archive)) {
-        error = path + ": is a folder, not a job file";
+    // A folder, device or FIFO is never read as an archive (a FIFO would keep
+    // the command waiting for a writer).
+    if (const std::string reason = kvNotRegularFileReason(CString::FromUtf8(files.archive)); !reason.empty()) {
+        error = path + ": " + reason + ", not a job file";
         return nullptr;
     }
     if (!exists(files.database)) {
         error = path + ": the job database " + files.database + " is missing";
+        return nullptr;
+    }
+    if (const std::string reason = kvNotRegularFileReason(CString::FromUtf8(files.database)); !reason.empty()) {
+        error = path + ": the job database " + files.database + " " + reason + ", not a database";
         return nullptr;
     }
     const int version = archiveVersionOf(files.archive);
@@ -220,6 +260,10 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         error = path + ": a job file name ends in .rpb";
         return nullptr;
     }
+    // Two creations of one job at once: the second waits for the first and
+    // then finds the job there.
+    JobWriteLock lock;
+    if (!lock.Take(path, error)) return nullptr;
     if (exists(files.archive)) {
         error = path + ": already exists";
         return nullptr;
@@ -229,28 +273,26 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         return nullptr;
     }
     UseQuickLockTimeout();
-    removeStaleCreations(files.database);
-    // The database is built under a temporary name and renamed into place
-    // once complete; the archive follows (itself written to a temporary file
-    // and renamed). A kill before the first rename leaves only a hidden
-    // temporary file; between the two renames, a database without an archive
-    // that holds nothing but the new job's system, which the next `new` of
-    // the same name replaces.
-    std::string temp = files.database;
-    const auto slash = temp.find_last_of('/');
-    temp.insert(slash == std::string::npos ? 0 : slash + 1, ".");
-    temp += ".new-";
-    temp = kvCreateTempFile(CString::FromUtf8(temp)).ToUtf8();
-    if (temp.empty()) {
-        error = path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")";
+    // The database is built under a temporary name (see CAtomicFile, which
+    // also removes those of killed creations) and renamed into place once
+    // complete; the archive follows (itself written to a temporary file and
+    // renamed). A kill before the first rename leaves only a hidden temporary
+    // file; between the two renames, a database without an archive that holds
+    // nothing but the new job's system, which the next `new` of the same name
+    // replaces.
+    CAtomicFile temporary;
+    CFileException why;
+    if (!temporary.Open(CString::FromUtf8(files.database), CFile::modeCreate | CFile::modeWrite, &why)) {
+        error = path + ": cannot create the job database " + files.database + " (" + std::strerror(why.m_lOsError) + ")";
         return nullptr;
     }
+    const std::string temp = kvNativePath(temporary.GetTempPath());
     auto doc = std::make_unique<CRTKDoc>();
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& reason) {
         doc.reset();
         CJobDatabase::DataBase_Close();
-        removeFile(temp);
-        error = why;
+        temporary.Abort();
+        error = reason;
         return nullptr;
     };
     try {
@@ -269,7 +311,7 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
     CJobDatabase::DataBase_Close();
     if (exists(files.database) && (!isLeftoverOfNew(files.database) || !removeFile(files.database)))
         return fail(path + ": a job database " + files.database + " already exists");
-    if (!MoveFileExW(CString::FromUtf8(temp), CString::FromUtf8(files.database), MOVEFILE_REPLACE_EXISTING))
+    if (!temporary.Commit())
         return fail(path + ": cannot create the job database " + files.database + " (" + std::strerror(errno) + ")");
     try {
         doc->DataBase_Open(CString::FromUtf8(path));
@@ -288,8 +330,12 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
 }
 
 bool SaveJob(CRTKDoc& doc, std::string& error) {
+    const std::string path = doc.GetPathName().ToUtf8();
+    // A writer that did not take the job's write lock holds it for the write.
+    JobWriteLock lock;
+    if (!heldHere(path) && !lock.Take(path, error)) return false;
     if (!doc.vSaveDocument()) {
-        error = doc.GetPathName().ToUtf8() + ": cannot write the job file (" + doc.GetLastError().ToUtf8() + ")";
+        error = path + ": cannot write the job file (" + doc.GetLastError().ToUtf8() + ")";
         return false;
     }
     return true;

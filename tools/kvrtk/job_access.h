@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "kvrtk/platform/mfc/file_lock.h"
+
 class CRTKDoc;
 class CDatumNew;
 
@@ -40,13 +42,39 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
 // program (the library's own default is a minute).
 void UseQuickLockTimeout();
 
-// Creates a new job with the given current coordinate system. Refuses to
-// overwrite an existing archive or database (but replaces the database that
-// a killed creation of the same job left without its archive); on failure
-// or a kill nothing, or the complete job, is left behind.
+// The write lock of one job: one program at a time changes a job. A command
+// that changes a job takes it before it opens the job and holds it until the
+// change is stored; a long-running command (a stakeout that records a point)
+// takes it only when it stores, and opens the job again under it, so that
+// what another program wrote meanwhile is not undone. The lock is that of the
+// job's database file (see CFileLock), which a host program takes the same way.
+class JobWriteLock {
+public:
+    JobWriteLock() = default;
+    ~JobWriteLock() { Release(); }
+    JobWriteLock(const JobWriteLock&) = delete;
+    JobWriteLock& operator=(const JobWriteLock&) = delete;
+    // Takes the lock, waiting a few seconds for another writer; false with
+    // "JOB: the job is open for writing by another program (pid N)" or the
+    // reason the lock cannot be taken.
+    bool Take(const std::string& path, std::string& error);
+    void Release();
+    bool Held() const { return m_lock.IsLocked() != 0; }
+
+private:
+    CFileLock m_lock;
+    std::string m_key;
+};
+
+// Creates a new job with the given current coordinate system, under the
+// job's write lock (of two creations of one job at once, one succeeds).
+// Refuses to overwrite an existing archive or database (but replaces the
+// database that a killed creation of the same job left without its archive);
+// on failure or a kill nothing, or the complete job, is left behind.
 std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& system, std::string& error);
 
-// Writes the archive; the database is already up to date.
+// Writes the archive; the database is already up to date. A caller that does
+// not hold the job's write lock gets it for the moment of the write.
 bool SaveJob(CRTKDoc& doc, std::string& error);
 
 // One change of a job, all or nothing: `change` writes its rows inside one

@@ -16,6 +16,7 @@
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -251,6 +252,8 @@ int RunAddPoint(const Args& args) {
         return 2;
     }
     std::string error;
+    JobWriteLock lock;  // held until the point is stored
+    if (!lock.Take(pos[0], error)) return Fail(error);
     // The point's row is found and written in the database; the job's other
     // points stay there, so a job of any size takes a point at once.
     auto doc = OpenJob(pos[0], error, JobUse::ChangeWithoutRows);
@@ -327,8 +330,15 @@ int RunConvert(const Args& args) {
     std::string line;
     long lineNo = 0;
     bool failed = false;
-    while (std::getline(std::cin, line)) {
+    bool tooLong = false;
+    while (ReadCappedLine(std::cin, line, tooLong)) {
         ++lineNo;
+        if (tooLong) {
+            std::fprintf(stderr, "kvrtk: line %ld: longer than %d characters\n", lineNo, CStdioFileCe::kMaxLineLength);
+            std::printf("\n");  // one line out for each line in
+            failed = true;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream in(line);
         std::string a, b, c, extra;

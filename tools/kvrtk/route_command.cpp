@@ -16,6 +16,7 @@
 #include "kvrtk/route.h"
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 #include "kvrtk/platform/win/win.h"
 
@@ -152,6 +153,7 @@ int RunRoute(const Args& args) {
     }
 
     std::string error;
+    if (!a.from.empty() && !CheckInputFile(a.from, error)) return Fail(error);
     auto doc = OpenJob(a.job, error);
     if (!doc) return Fail(error);
     MessageCollector messages;

@@ -236,8 +236,23 @@ int RunStake(const Args& args) {
     if (o.record.empty()) return 0;
     if (!haveRecord) return Fail("no RTK fixed position to record; the job is unchanged");
 
-    CPointArray staked(GpsPointFromFix(recordFix), CPointArray::kAsStaked, CString::FromUtf8(o.record),
-                       CString::FromUtf8(target->strCode()));
+    // Another program may have written the job while the fixes came in: the
+    // point goes into the job as it is now, read again under the job's write
+    // lock, so that nothing written meanwhile is undone.
+    const CString code = CString::FromUtf8(target->strCode());
+    target.reset();
+    doc.reset();
+    JobWriteLock lock;
+    if (!lock.Take(o.job, error)) return Fail(error);
+    doc = OpenJob(o.job, error);
+    if (!doc) return Fail(error);
+    {
+        CPointArray* existing = nullptr;
+        CRefPt* ref = nullptr;
+        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
+            return Fail("a point named \"" + o.record + "\" is already in the job");
+    }
+    CPointArray staked(GpsPointFromFix(recordFix), CPointArray::kAsStaked, CString::FromUtf8(o.record), code);
     // Stake error: how far the mark is from the design point, design minus staked.
     staked.vSetStakeError(recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
                           recordGuidance.target.h - recordPos.h);

@@ -8,6 +8,7 @@
 #include "kvrtk/platform/win/win.h"
 #include "kvrtk/support/save_track.h"
 #include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
 
@@ -26,6 +27,8 @@ const Command kTrack{"track", "kvrtk track JOB.rpb (--nmea FILE | --gpsd [HOST[:
                      RunTrack, 300};
 
 int ReadTrack(const std::string& trackPath) {
+    std::string error;
+    if (!CheckInputFile(trackPath, error)) return Fail(error);
     {
         CFile probe;
         if (!probe.Open(CString::FromUtf8(trackPath), CFile::modeRead)) return Fail("cannot read track file " + trackPath);
@@ -63,6 +66,7 @@ int RunTrack(const Args& given) {
     if (!doc) return Fail(error);
     if (!readPath.empty()) return ReadTrack(readPath);
 
+    if (!CheckOutputFile(args[1], error)) return Fail(error);
     CSaveTrack track;
     track.m_strFilePath = CString::FromUtf8(args[1]);
     track.m_bEnable = 1;

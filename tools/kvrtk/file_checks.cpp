@@ -1,0 +1,46 @@
+#include "tools/kvrtk/file_checks.h"
+
+#include <istream>
+
+#include "kvrtk/platform/base/stdiofilece.h"
+#include "kvrtk/platform/mfc/file.h"
+
+namespace kvtool {
+
+bool CheckInputFile(const std::string& path, std::string& error) {
+    const CString wide = CString::FromUtf8(path);
+    if (const std::string reason = kvNotRegularFileReason(wide); !reason.empty()) {
+        error = path + ": " + reason + ", not a regular file";
+        return false;
+    }
+    return true;
+}
+
+bool CheckOutputFile(const std::string& path, std::string& error) {
+    if (const std::string reason = kvNotRegularFileReason(CString::FromUtf8(path)); !reason.empty()) {
+        error = path + ": " + reason + ", not a regular file; nothing is written there";
+        return false;
+    }
+    return true;
+}
+
+bool ReadCappedLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    constexpr size_t kCap = static_cast<size_t>(CStdioFileCe::kMaxLineLength);
+    std::streambuf* buffer = in.rdbuf();
+    for (bool any = false;; any = true) {
+        const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        if (c == '\n') return true;
+        if (line.size() < kCap)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+}
+
+}  // namespace kvtool
