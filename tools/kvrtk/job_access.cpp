@@ -115,6 +115,8 @@ bool rollBackInterruptedChange(const std::string& path, const JobFiles& files, s
                              : path + ": the job was left in the middle of a change; open it once where it can be written";
         return false;
     }
+}
+
 // The lock files of the jobs whose write locks this process holds, so that
 // a save can tell whether its caller took the lock.
 struct HeldLocks {
