@@ -395,6 +395,9 @@ void CNmeaReader::vCloseEpoch() {
     if (!m_epochOpen) return;
     m_epochOpen = false;
     KvGpsFix& e = m_epoch;
+    // A position whose quality no sentence of the epoch states (a GGA with
+    // the field empty, alone) is an autonomous one.
+    if (m_qualityRank == 0 && e.bHas(KvGpsFix::kPosition)) e.quality = FixQuality::kSingle;
     if (e.bHas(KvGpsFix::kTimeOfDay)) {
         if (e.bHas(KvGpsFix::kDate)) {
             m_lastYear = e.nYear;

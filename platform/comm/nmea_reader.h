@@ -20,7 +20,8 @@
 // is empty (a receiver without a fix) never joins a timed epoch: it forms an
 // untimed epoch with the untimed sentences around it. Quality, position and
 // height come from GGA before GNS, RMC and GLL; a GGA without a quality takes
-// the quality of the epoch's other sentences. An epoch becomes a fix when a
+// the quality of the epoch's other sentences, and is a single (autonomous)
+// fix when none of them states one. An epoch becomes a fix when a
 // sentence of another time arrives, the input ends or the reading is stopped
 // (vStop), so a live stream delivers each fix when the next epoch begins.
 //

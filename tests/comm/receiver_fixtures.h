@@ -6,7 +6,8 @@
 //   no separation    GGA with the geoid separation left empty: a height above
 //                    sea level only (the geoid model supplies the rest)
 //   untimed          sentences with an empty time field between timed epochs
-//   GGA forms        13 fields; an empty quality taken from RMC or GNS
+//   GGA forms        13 fields; an empty quality taken from RMC or GNS, or
+//                    single when nothing in the epoch states one
 //   GNS and GLL      GNS every epoch with GGA once; per-constellation GNS;
 //                    GLL with and without its mode
 //   leap seconds     2009 (15 s), 2020 (18 s) and the leap second of 2016
@@ -107,8 +108,8 @@ inline const std::vector<ReceiverFixture>& ReceiverFixtures() {
                         "GPRMC,130712,A,5012.790800,N,00806.879600,W,0.0,,120326,,,D",
                         "GPGGA,130713,5012.790800,N,00806.879600,W,,16,0.7,100.00,M,52.00,M,,",
                         "GNGNS,130713,5012.790800,N,00806.879600,W,RR,16,0.7,100.00,52.00,,",
-                        "GPRMC,130714,A,5012.790800,N,00806.879600,W,0.0,,120326,,,F",
                         "GPGGA,130714,5012.790800,N,00806.879600,W,,16,0.7,100.00,M,52.00,M,,",
+                        "GPRMC,130714,A,5012.790800,N,00806.879600,W,0.0,,120326,,,F",
                         "GPGGA,130715,5012.790800,N,00806.879600,W,,16,0.7,100.00,M,52.00,M,,",
                         "GPGGA,130716,5012.790800,N,00806.879600,W,4,16,0.7,100.00,M,52.00,M,,",
                         "GPRMC,130716,A,5012.790800,N,00806.879600,W,0.0,,120326,,,R"},
@@ -116,8 +117,9 @@ inline const std::vector<ReceiverFixture>& ReceiverFixtures() {
                         {47232, F::kDgps, true, latC, lonC, H::kReceiver, 152.0},
                         {47233, F::kRtkFixed, true, latC, lonC, H::kReceiver, 152.0},
                         {47234, F::kRtkFloat, true, latC, lonC, H::kReceiver, 152.0},
-                        // A GGA that states no quality, and nothing else in its epoch that does.
-                        {47235, F::kNoFix, true, latC, lonC, H::kReceiver, 152.0},
+                        // A GGA that states no quality, and nothing else in its
+                        // epoch that does: its position is an autonomous one.
+                        {47235, F::kSingle, true, latC, lonC, H::kReceiver, 152.0},
                         {47236, F::kRtkFixed, true, latC, lonC, H::kReceiver, 152.0}}});
         {
             ReceiverFixture f{"GNS and GLL", {}, {}};
