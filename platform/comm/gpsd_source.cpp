@@ -188,114 +188,110 @@ std::uint64_t CGpsdSource::uSkipped() const { return m_link->offGlobe; }
 
 void CGpsdSource::vEmit() {
     Link& k = *m_link;
-    {
-        if (!k.hasPending) return;
-        KvGpsFix& p = k.pending;
-        if (k.hasSky) vTakeSky(p, k.sky);
-        if (k.pendingMs >= 0) {
-            const std::time_t secs = static_cast<std::time_t>(k.pendingMs / 1000);
-            std::tm tm{};
-            gmtime_r(&secs, &tm);
-            p.nYear = tm.tm_year + 1900;
-            p.nMonth = tm.tm_mon + 1;
-            p.nDay = tm.tm_mday;
-            p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(k.pendingMs % 1000) / 1000.0;
-            p.uHas |= KvGpsFix::kTimeOfDay | KvGpsFix::kDate;
-            vUtcToGpsTime(p.nYear, p.nMonth, p.nDay, p.dUtcSecondsOfDay, m_leapSeconds, p.nWeek, p.dSecondsOfWeek);
-        }
-        k.queue.push_back(p);
-        k.hasPending = false;
+    if (!k.hasPending) return;
+    KvGpsFix& p = k.pending;
+    if (k.hasSky) vTakeSky(p, k.sky);
+    if (k.pendingMs >= 0) {
+        const std::time_t secs = static_cast<std::time_t>(k.pendingMs / 1000);
+        std::tm tm{};
+        gmtime_r(&secs, &tm);
+        p.nYear = tm.tm_year + 1900;
+        p.nMonth = tm.tm_mon + 1;
+        p.nDay = tm.tm_mday;
+        p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(k.pendingMs % 1000) / 1000.0;
+        p.uHas |= KvGpsFix::kTimeOfDay | KvGpsFix::kDate;
+        vUtcToGpsTime(p.nYear, p.nMonth, p.nDay, p.dUtcSecondsOfDay, m_leapSeconds, p.nWeek, p.dSecondsOfWeek);
     }
+    k.queue.push_back(p);
+    k.hasPending = false;
 }
 
 void CGpsdSource::vReport() {
     Link& k = *m_link;
-    {
-        const gps_data_t& d = k.data;
-        if ((d.set & MODE_SET) && d.fix.mode >= MODE_2D && !bOnGlobe(d.fix)) {
-            // A position that no receiver on the Earth gives: the report is
-            // passed over whole and counted.
-            ++k.offGlobe;
-            return;
+    const gps_data_t& d = k.data;
+    if ((d.set & MODE_SET) && d.fix.mode >= MODE_2D && !bOnGlobe(d.fix)) {
+        // A position that no receiver on the Earth gives: the report is
+        // passed over whole and counted.
+        ++k.offGlobe;
+        return;
+    }
+    if (d.set & MODE_SET) {
+        // TPV: the whole solution of the epoch as gpsd knows it so far.
+        const gps_fix_t& g = d.fix;
+        const long long ms = (d.set & TIME_SET) ? MillisOf(g.time) : -1;
+        // A later TPV of the same time, or the first timed one after an
+        // untimed TPV, refines the pending fix; anything else starts a new one.
+        if (k.hasPending && (ms < 0 || (k.pendingMs >= 0 && ms != k.pendingMs))) vEmit();
+        KvGpsFix f;
+        if (k.hasPending) {
+            vTakeGst(f, k.pending);
         }
-        if (d.set & MODE_SET) {
-            // TPV: the whole solution of the epoch as gpsd knows it so far.
-            const gps_fix_t& g = d.fix;
-            const long long ms = (d.set & TIME_SET) ? MillisOf(g.time) : -1;
-            // A later TPV of the same time, or the first timed one after an
-            // untimed TPV, refines the pending fix; anything else starts a new one.
-            if (k.hasPending && (ms < 0 || (k.pendingMs >= 0 && ms != k.pendingMs))) vEmit();
-            KvGpsFix f;
-            if (k.hasPending) {
-                vTakeGst(f, k.pending);
-            }
-            f.quality = QualityOf(g.mode, g.status);
-            if (g.mode >= MODE_2D && std::isfinite(g.latitude) && std::isfinite(g.longitude)) {
-                f.dLat = g.latitude * std::numbers::pi / 180.0;
-                f.dLon = g.longitude * std::numbers::pi / 180.0;
-                f.uHas |= KvGpsFix::kPosition;
-            }
-            if (std::isfinite(g.altHAE)) {
-                f.dHeight = g.altHAE;
-                f.dGeoidSep = std::isfinite(g.geoid_sep) ? g.geoid_sep : 0.0;
-                f.dAltitude = std::isfinite(g.altMSL) ? g.altMSL : g.altHAE - f.dGeoidSep;
-                f.uHas |= KvGpsFix::kHeight | KvGpsFix::kAltitude;
-            } else if (std::isfinite(g.altMSL)) {
-                f.dAltitude = g.altMSL;
-                f.uHas |= KvGpsFix::kAltitude;
-            }
-            if (std::isfinite(g.speed) && g.speed >= 0.0) {
-                f.dSpeed = g.speed;
-                f.uHas |= KvGpsFix::kSpeed;
-            }
-            if (std::isfinite(g.track)) {
-                const double c = std::fmod(g.track, 360.0);
-                f.dCourse = (c < 0 ? c + 360.0 : c) * std::numbers::pi / 180.0;
-                f.uHas |= KvGpsFix::kCourse;
-            }
-            if (std::isfinite(g.dgps_age) && g.dgps_age >= 0.0) {
-                f.dDiffAge = g.dgps_age;
-                f.nStationId = g.dgps_station >= 0 ? g.dgps_station : 0;
-                f.uHas |= KvGpsFix::kDiffAge;
-            }
-            if (ms >= 0 && ms == k.gstMs) vTakeGst(f, k.gst);
-            k.pending = f;
-            k.hasPending = true;
-            k.pendingMs = ms;
+        f.quality = QualityOf(g.mode, g.status);
+        if (g.mode >= MODE_2D && std::isfinite(g.latitude) && std::isfinite(g.longitude)) {
+            f.dLat = g.latitude * std::numbers::pi / 180.0;
+            f.dLon = g.longitude * std::numbers::pi / 180.0;
+            f.uHas |= KvGpsFix::kPosition;
         }
-        if (d.set & GST_SET) {
-            const gst_t& s = d.gst;
-            KvGpsFix g;
-            if (std::isfinite(s.lat_err_deviation) && std::isfinite(s.lon_err_deviation) &&
-                std::isfinite(s.alt_err_deviation)) {
-                g.dSigmaLat = s.lat_err_deviation;
-                g.dSigmaLon = s.lon_err_deviation;
-                g.dSigmaAlt = s.alt_err_deviation;
-                g.dRms = std::isfinite(s.rms_deviation) ? s.rms_deviation : 0.0;
-                g.uHas |= KvGpsFix::kPrecision;
-            }
-            const long long ms = MillisOf(s.utctime);
-            if (k.hasPending && ms >= 0 && ms == k.pendingMs) {
-                vTakeGst(k.pending, g);
-            } else {
-                k.gst = g;
-                k.gstMs = ms;
-            }
+        if (std::isfinite(g.altHAE)) {
+            f.dHeight = g.altHAE;
+            f.dGeoidSep = std::isfinite(g.geoid_sep) ? g.geoid_sep : 0.0;
+            f.dAltitude = std::isfinite(g.altMSL) ? g.altMSL : g.altHAE - f.dGeoidSep;
+            f.uHas |= KvGpsFix::kHeight | KvGpsFix::kAltitude;
+        } else if (std::isfinite(g.altMSL)) {
+            f.dAltitude = g.altMSL;
+            f.uHas |= KvGpsFix::kAltitude;
         }
-        if (d.set & SATELLITE_SET) {
-            KvGpsFix s;
-            if (d.satellites_used >= 0) {
-                s.nSatellites = d.satellites_used;
-                s.uHas |= KvGpsFix::kSatellites;
-            }
-            if (std::isfinite(d.dop.pdop) && std::isfinite(d.dop.hdop) && std::isfinite(d.dop.vdop)) {
-                s.dPdop = d.dop.pdop;
-                s.dHdop = d.dop.hdop;
-                s.dVdop = d.dop.vdop;
-                s.uHas |= KvGpsFix::kDop | KvGpsFix::kHdop;
-            }
-            k.sky = s;
-            k.hasSky = true;
+        if (std::isfinite(g.speed) && g.speed >= 0.0) {
+            f.dSpeed = g.speed;
+            f.uHas |= KvGpsFix::kSpeed;
         }
+        if (std::isfinite(g.track)) {
+            const double c = std::fmod(g.track, 360.0);
+            f.dCourse = (c < 0 ? c + 360.0 : c) * std::numbers::pi / 180.0;
+            f.uHas |= KvGpsFix::kCourse;
+        }
+        if (std::isfinite(g.dgps_age) && g.dgps_age >= 0.0) {
+            f.dDiffAge = g.dgps_age;
+            f.nStationId = g.dgps_station >= 0 ? g.dgps_station : 0;
+            f.uHas |= KvGpsFix::kDiffAge;
+        }
+        if (ms >= 0 && ms == k.gstMs) vTakeGst(f, k.gst);
+        k.pending = f;
+        k.hasPending = true;
+        k.pendingMs = ms;
+    }
+    if (d.set & GST_SET) {
+        const gst_t& s = d.gst;
+        KvGpsFix g;
+        if (std::isfinite(s.lat_err_deviation) && std::isfinite(s.lon_err_deviation) &&
+            std::isfinite(s.alt_err_deviation)) {
+            g.dSigmaLat = s.lat_err_deviation;
+            g.dSigmaLon = s.lon_err_deviation;
+            g.dSigmaAlt = s.alt_err_deviation;
+            g.dRms = std::isfinite(s.rms_deviation) ? s.rms_deviation : 0.0;
+            g.uHas |= KvGpsFix::kPrecision;
+        }
+        const long long ms = MillisOf(s.utctime);
+        if (k.hasPending && ms >= 0 && ms == k.pendingMs) {
+            vTakeGst(k.pending, g);
+        } else {
+            k.gst = g;
+            k.gstMs = ms;
+        }
+    }
+    if (d.set & SATELLITE_SET) {
+        KvGpsFix s;
+        if (d.satellites_used >= 0) {
+            s.nSatellites = d.satellites_used;
+            s.uHas |= KvGpsFix::kSatellites;
+        }
+        if (std::isfinite(d.dop.pdop) && std::isfinite(d.dop.hdop) && std::isfinite(d.dop.vdop)) {
+            s.dPdop = d.dop.pdop;
+            s.dHdop = d.dop.hdop;
+            s.dVdop = d.dop.vdop;
+            s.uHas |= KvGpsFix::kDop | KvGpsFix::kHdop;
+        }
+        k.sky = s;
+        k.hasSky = true;
     }
 }
