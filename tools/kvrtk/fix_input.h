@@ -51,7 +51,6 @@ std::string SecondsText(double seconds);
 #define KVRTK_FIX_HEIGHT_HELP                                                                              \
     "Heights are ellipsoidal (WGS-84): the receiver's height above sea level plus its geoid\n"             \
     "separation, or plus the EGM96 separation when the receiver leaves that out (said once\n"              \
-    "on stderr). A fix without a height has none: its height columns print -."
-
+    "on stderr)."
 
 }  // namespace kvtool
