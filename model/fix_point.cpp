@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kvrtk/platform/datum/egm.h"
+
 int nPosTypeFromFix(const KvGpsFix& fix) {
     switch (fix.quality) {
         case FixQuality::kSingle: return 1;
@@ -36,4 +38,21 @@ CGPSPoint GpsPointFromFix(const KvGpsFix& fix, float elevMask) {
 XYH XYHFromFix(const KvGpsFix& fix) {
     if (!fix.bHas(KvGpsFix::kPosition)) return XYH();
     return GpsPointFromFix(fix).XYHGet();
+}
+
+BOOL bFillGeoidSeparation(KvGpsFix& fix) {
+    if (!fix.bHas(KvGpsFix::kPosition | KvGpsFix::kAltitude) || fix.bHas(KvGpsFix::kHeight)) return FALSE;
+    // Loaded once and kept to the end of the process (never destroyed, so
+    // that no exit-time order matters).
+    static const CEgmModule* const egm96 = [] {
+        auto* m = new CEgmModule;
+        m->bLoad(CEgmModule::strDefaultFile());
+        return m;
+    }();
+    double n = 0.0;
+    if (!egm96->bGetUndulation(fix.dLat, fix.dLon, n) || !std::isfinite(n)) return FALSE;
+    fix.dGeoidSep = n;
+    fix.dHeight = fix.dAltitude + n;
+    fix.uHas |= KvGpsFix::kHeight | KvGpsFix::kModelSeparation;
+    return TRUE;
 }

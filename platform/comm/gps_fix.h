@@ -12,12 +12,16 @@
 // positive), heights in metres, speed in metres per second, course in radians
 // clockwise from true north in [0, 2π), precisions in metres (one sigma). GPS
 // time is the full week number (not modulo 1024) and seconds of the week; it
-// is derived from the receiver's UTC time and date with the leap-second count
-// of the source (18 s unless set).
+// is derived from the receiver's UTC time and date with the leap seconds in
+// force on that date (nLeapSecondsAtUtc), unless the source is told a count.
 //
 // The fields a fix carries depend on the sentences the receiver sent in that
 // epoch; each group has its presence bit in `uHas`, and a value whose bit is
-// clear is zero and must not be used.
+// clear is zero and must not be used. A fix without kHeight has no height at
+// all (it is not a height of 0). A receiver that gives the height above sea
+// level but leaves the geoid separation empty gives kAltitude without
+// kHeight; bFillGeoidSeparation (support/fix_point.h) completes such a fix
+// from the geoid model and sets kModelSeparation.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <cstdint>
@@ -51,15 +55,17 @@ struct KvGpsFix {
         kTimeOfDay = 0x100,  // dUtcSecondsOfDay
         kDate = 0x200,       // nYear, nMonth, nDay; with kTimeOfDay also nWeek and dSecondsOfWeek
         kDiffAge = 0x400,    // dDiffAge, nStationId
+        kAltitude = 0x800,   // dAltitude (height above mean sea level)
+        kModelSeparation = 0x1000,  // dGeoidSep came from the geoid model, not the receiver
     };
     unsigned uHas = 0;
 
     FixQuality quality = FixQuality::kNoFix;
     double dLat = 0.0;        // radians, WGS-84
     double dLon = 0.0;        // radians, WGS-84
-    double dHeight = 0.0;     // ellipsoidal height: dAltitude + dGeoidSep (m)
+    double dHeight = 0.0;     // ellipsoidal height: dAltitude + dGeoidSep (m); with kHeight only
     double dAltitude = 0.0;   // height above mean sea level as the receiver gives it (m)
-    double dGeoidSep = 0.0;   // geoid separation (m); 0 when the receiver leaves it empty
+    double dGeoidSep = 0.0;   // geoid separation (m); with kHeight only
     int nSatellites = 0;      // satellites used
     double dHdop = 0.0;
     double dPdop = 0.0;
@@ -104,11 +110,27 @@ public:
     virtual FixRead Next(KvGpsFix& fix, int timeoutMs) = 0;
     // Why the source could not be opened or failed; empty while all is well.
     virtual const std::string& strError() const = 0;
+    // The caller stops reading (its time is up): the source is closed and the
+    // epoch still being gathered becomes a fix, as at the end of a file. Next
+    // then hands out the fixes still waiting and reports kEnd.
+    virtual void vStop() = 0;
+    // Reports or sentences passed over because they could not be used
+    // (broken, or a position off the globe).
+    virtual std::uint64_t uSkipped() const = 0;
 };
 
+// Leap seconds between GPS time and UTC (GPS = UTC + leap seconds) in force
+// on a UTC date: 0 before 1981-07-01, 18 from 2017-01-01 on (the last one
+// announced). Dates before 1980 give 0.
+int nLeapSecondsAtUtc(int year, int month, int day);
+// The same for an instant of GPS time. During an inserted second (23:59:60
+// UTC) the count before it is given and `inLeapSecond` (when given) is set.
+int nLeapSecondsAtGps(int week, double secondsOfWeek, bool* inLeapSecond = nullptr);
+
 // Calendar date to GPS week and seconds of week, with `leapSeconds` between
-// GPS time and UTC (GPS = UTC + leap seconds). `utcSecondsOfDay` may be up to
-// 86401 (a leap second).
+// GPS time and UTC (GPS = UTC + leap seconds); a negative `leapSeconds` takes
+// the count in force on that date. `utcSecondsOfDay` may be up to 86401 (a
+// leap second).
 void vUtcToGpsTime(int year, int month, int day, double utcSecondsOfDay, int leapSeconds, int& week,
                    double& secondsOfWeek);
 

@@ -23,6 +23,14 @@ FixQuality QualityOf(int mode, int status) {
     }
 }
 
+// Latitude within the poles, longitude within one turn either way of
+// Greenwich, heights (when given) within 1000 km of the ellipsoid.
+bool bOnGlobe(const gps_fix_t& g) {
+    auto height = [](double h) { return !std::isfinite(h) || std::fabs(h) <= 1e6; };
+    return std::isfinite(g.latitude) && std::isfinite(g.longitude) && std::fabs(g.latitude) <= 90.0 &&
+           std::fabs(g.longitude) <= 180.0 && height(g.altHAE) && height(g.altMSL);
+}
+
 long long MillisOf(const timespec_t& t) {
     if (t.tv_sec <= 0) return -1;
     return static_cast<long long>(t.tv_sec) * 1000 + (t.tv_nsec + 500000) / 1000000;
@@ -41,6 +49,7 @@ struct CGpsdSource::Link {
     KvGpsFix sky;  // satellites and DOP of the last SKY
     bool hasSky = false;
     std::deque<KvGpsFix> queue;
+    std::uint64_t offGlobe = 0;  // TPV reports passed over: a position off the globe
 };
 
 CGpsdSource::CGpsdSource() : m_link(std::make_unique<Link>()) {}
@@ -138,24 +147,6 @@ FixRead CGpsdSource::Next(KvGpsFix& fix, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     Link& k = *m_link;
-    auto emit = [&] {
-        if (!k.hasPending) return;
-        KvGpsFix& p = k.pending;
-        if (k.hasSky) vTakeSky(p, k.sky);
-        if (k.pendingMs >= 0) {
-            const std::time_t secs = static_cast<std::time_t>(k.pendingMs / 1000);
-            std::tm tm{};
-            gmtime_r(&secs, &tm);
-            p.nYear = tm.tm_year + 1900;
-            p.nMonth = tm.tm_mon + 1;
-            p.nDay = tm.tm_mday;
-            p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(k.pendingMs % 1000) / 1000.0;
-            p.uHas |= KvGpsFix::kTimeOfDay | KvGpsFix::kDate;
-            vUtcToGpsTime(p.nYear, p.nMonth, p.nDay, p.dUtcSecondsOfDay, m_leapSeconds, p.nWeek, p.dSecondsOfWeek);
-        }
-        k.queue.push_back(p);
-        k.hasPending = false;
-    };
     for (;;) {
         if (!k.queue.empty()) {
             fix = k.queue.front();
@@ -178,86 +169,129 @@ FixRead CGpsdSource::Next(KvGpsFix& fix, int timeoutMs) {
         errno = 0;
         if (gps_read(&k.data, nullptr, 0) < 0) {
             m_error = "gpsd at " + m_address + " closed the connection";
-            emit();
+            vEmit();
             vClose();
             continue;
         }
-        const gps_data_t& d = k.data;
-        if (d.set & MODE_SET) {
-            // TPV: the whole solution of the epoch as gpsd knows it so far.
-            const gps_fix_t& g = d.fix;
-            const long long ms = (d.set & TIME_SET) ? MillisOf(g.time) : -1;
-            // A later TPV of the same time, or the first timed one after an
-            // untimed TPV, refines the pending fix; anything else starts a new one.
-            if (k.hasPending && (ms < 0 || (k.pendingMs >= 0 && ms != k.pendingMs))) emit();
-            KvGpsFix f;
-            if (k.hasPending) {
-                vTakeGst(f, k.pending);
-            }
-            f.quality = QualityOf(g.mode, g.status);
-            if (g.mode >= MODE_2D && std::isfinite(g.latitude) && std::isfinite(g.longitude)) {
-                f.dLat = g.latitude * std::numbers::pi / 180.0;
-                f.dLon = g.longitude * std::numbers::pi / 180.0;
-                f.uHas |= KvGpsFix::kPosition;
-            }
-            if (std::isfinite(g.altHAE)) {
-                f.dHeight = g.altHAE;
-                f.dGeoidSep = std::isfinite(g.geoid_sep) ? g.geoid_sep : 0.0;
-                f.dAltitude = std::isfinite(g.altMSL) ? g.altMSL : g.altHAE - f.dGeoidSep;
-                f.uHas |= KvGpsFix::kHeight;
-            }
-            if (std::isfinite(g.speed) && g.speed >= 0.0) {
-                f.dSpeed = g.speed;
-                f.uHas |= KvGpsFix::kSpeed;
-            }
-            if (std::isfinite(g.track)) {
-                const double c = std::fmod(g.track, 360.0);
-                f.dCourse = (c < 0 ? c + 360.0 : c) * std::numbers::pi / 180.0;
-                f.uHas |= KvGpsFix::kCourse;
-            }
-            if (std::isfinite(g.dgps_age) && g.dgps_age >= 0.0) {
-                f.dDiffAge = g.dgps_age;
-                f.nStationId = g.dgps_station >= 0 ? g.dgps_station : 0;
-                f.uHas |= KvGpsFix::kDiffAge;
-            }
-            if (ms >= 0 && ms == k.gstMs) vTakeGst(f, k.gst);
-            k.pending = f;
-            k.hasPending = true;
-            k.pendingMs = ms;
+        vReport();
+        // A daemon that never stops sending still ends the wait on time.
+        if (k.queue.empty() && timeoutMs >= 0 && Clock::now() >= deadline) return FixRead::kTimeout;
+    }
+}
+
+void CGpsdSource::vStop() {
+    vEmit();
+    vClose();
+}
+
+std::uint64_t CGpsdSource::uSkipped() const { return m_link->offGlobe; }
+
+void CGpsdSource::vEmit() {
+    Link& k = *m_link;
+    if (!k.hasPending) return;
+    KvGpsFix& p = k.pending;
+    if (k.hasSky) vTakeSky(p, k.sky);
+    if (k.pendingMs >= 0) {
+        const std::time_t secs = static_cast<std::time_t>(k.pendingMs / 1000);
+        std::tm tm{};
+        gmtime_r(&secs, &tm);
+        p.nYear = tm.tm_year + 1900;
+        p.nMonth = tm.tm_mon + 1;
+        p.nDay = tm.tm_mday;
+        p.dUtcSecondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(k.pendingMs % 1000) / 1000.0;
+        p.uHas |= KvGpsFix::kTimeOfDay | KvGpsFix::kDate;
+        vUtcToGpsTime(p.nYear, p.nMonth, p.nDay, p.dUtcSecondsOfDay, m_leapSeconds, p.nWeek, p.dSecondsOfWeek);
+    }
+    k.queue.push_back(p);
+    k.hasPending = false;
+}
+
+void CGpsdSource::vReport() {
+    Link& k = *m_link;
+    const gps_data_t& d = k.data;
+    if ((d.set & MODE_SET) && d.fix.mode >= MODE_2D && !bOnGlobe(d.fix)) {
+        // A position that no receiver on the Earth gives: the report is
+        // passed over whole and counted.
+        ++k.offGlobe;
+        return;
+    }
+    if (d.set & MODE_SET) {
+        // TPV: the whole solution of the epoch as gpsd knows it so far.
+        const gps_fix_t& g = d.fix;
+        const long long ms = (d.set & TIME_SET) ? MillisOf(g.time) : -1;
+        // A later TPV of the same time, or the first timed one after an
+        // untimed TPV, refines the pending fix; anything else starts a new one.
+        if (k.hasPending && (ms < 0 || (k.pendingMs >= 0 && ms != k.pendingMs))) vEmit();
+        KvGpsFix f;
+        if (k.hasPending) {
+            vTakeGst(f, k.pending);
         }
-        if (d.set & GST_SET) {
-            const gst_t& s = d.gst;
-            KvGpsFix g;
-            if (std::isfinite(s.lat_err_deviation) && std::isfinite(s.lon_err_deviation) &&
-                std::isfinite(s.alt_err_deviation)) {
-                g.dSigmaLat = s.lat_err_deviation;
-                g.dSigmaLon = s.lon_err_deviation;
-                g.dSigmaAlt = s.alt_err_deviation;
-                g.dRms = std::isfinite(s.rms_deviation) ? s.rms_deviation : 0.0;
-                g.uHas |= KvGpsFix::kPrecision;
-            }
-            const long long ms = MillisOf(s.utctime);
-            if (k.hasPending && ms >= 0 && ms == k.pendingMs) {
-                vTakeGst(k.pending, g);
-            } else {
-                k.gst = g;
-                k.gstMs = ms;
-            }
+        f.quality = QualityOf(g.mode, g.status);
+        if (g.mode >= MODE_2D && std::isfinite(g.latitude) && std::isfinite(g.longitude)) {
+            f.dLat = g.latitude * std::numbers::pi / 180.0;
+            f.dLon = g.longitude * std::numbers::pi / 180.0;
+            f.uHas |= KvGpsFix::kPosition;
         }
-        if (d.set & SATELLITE_SET) {
-            KvGpsFix s;
-            if (d.satellites_used >= 0) {
-                s.nSatellites = d.satellites_used;
-                s.uHas |= KvGpsFix::kSatellites;
-            }
-            if (std::isfinite(d.dop.pdop) && std::isfinite(d.dop.hdop) && std::isfinite(d.dop.vdop)) {
-                s.dPdop = d.dop.pdop;
-                s.dHdop = d.dop.hdop;
-                s.dVdop = d.dop.vdop;
-                s.uHas |= KvGpsFix::kDop | KvGpsFix::kHdop;
-            }
-            k.sky = s;
-            k.hasSky = true;
+        if (std::isfinite(g.altHAE)) {
+            f.dHeight = g.altHAE;
+            f.dGeoidSep = std::isfinite(g.geoid_sep) ? g.geoid_sep : 0.0;
+            f.dAltitude = std::isfinite(g.altMSL) ? g.altMSL : g.altHAE - f.dGeoidSep;
+            f.uHas |= KvGpsFix::kHeight | KvGpsFix::kAltitude;
+        } else if (std::isfinite(g.altMSL)) {
+            f.dAltitude = g.altMSL;
+            f.uHas |= KvGpsFix::kAltitude;
         }
+        if (std::isfinite(g.speed) && g.speed >= 0.0) {
+            f.dSpeed = g.speed;
+            f.uHas |= KvGpsFix::kSpeed;
+        }
+        if (std::isfinite(g.track)) {
+            const double c = std::fmod(g.track, 360.0);
+            f.dCourse = (c < 0 ? c + 360.0 : c) * std::numbers::pi / 180.0;
+            f.uHas |= KvGpsFix::kCourse;
+        }
+        if (std::isfinite(g.dgps_age) && g.dgps_age >= 0.0) {
+            f.dDiffAge = g.dgps_age;
+            f.nStationId = g.dgps_station >= 0 ? g.dgps_station : 0;
+            f.uHas |= KvGpsFix::kDiffAge;
+        }
+        if (ms >= 0 && ms == k.gstMs) vTakeGst(f, k.gst);
+        k.pending = f;
+        k.hasPending = true;
+        k.pendingMs = ms;
+    }
+    if (d.set & GST_SET) {
+        const gst_t& s = d.gst;
+        KvGpsFix g;
+        if (std::isfinite(s.lat_err_deviation) && std::isfinite(s.lon_err_deviation) &&
+            std::isfinite(s.alt_err_deviation)) {
+            g.dSigmaLat = s.lat_err_deviation;
+            g.dSigmaLon = s.lon_err_deviation;
+            g.dSigmaAlt = s.alt_err_deviation;
+            g.dRms = std::isfinite(s.rms_deviation) ? s.rms_deviation : 0.0;
+            g.uHas |= KvGpsFix::kPrecision;
+        }
+        const long long ms = MillisOf(s.utctime);
+        if (k.hasPending && ms >= 0 && ms == k.pendingMs) {
+            vTakeGst(k.pending, g);
+        } else {
+            k.gst = g;
+            k.gstMs = ms;
+        }
+    }
+    if (d.set & SATELLITE_SET) {
+        KvGpsFix s;
+        if (d.satellites_used >= 0) {
+            s.nSatellites = d.satellites_used;
+            s.uHas |= KvGpsFix::kSatellites;
+        }
+        if (std::isfinite(d.dop.pdop) && std::isfinite(d.dop.hdop) && std::isfinite(d.dop.vdop)) {
+            s.dPdop = d.dop.pdop;
+            s.dHdop = d.dop.hdop;
+            s.dVdop = d.dop.vdop;
+            s.uHas |= KvGpsFix::kDop | KvGpsFix::kHdop;
+        }
+        k.sky = s;
+        k.hasSky = true;
     }
 }

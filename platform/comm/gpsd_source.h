@@ -12,7 +12,9 @@
 // satellite sentences, a SKY (satellites used, DOP). Reports of one UTC time
 // form one fix; it is delivered when a report of another time arrives or the
 // connection ends. A TPV without a time (gpsd has no date yet) is refined by
-// a timed TPV that follows it, and is a fix of its own otherwise. The values are those gpsd keeps: latitude and longitude to
+// a timed TPV that follows it, and is a fix of its own otherwise. A TPV whose
+// position is off the globe (latitude beyond 90°, longitude beyond 180°, or a
+// height beyond 1000 km) is passed over and counted. The values are those gpsd keeps: latitude and longitude to
 // 1e-9 degree, heights to 0.1 mm, speed to 1 mm/s, GST to 1 mm.
 //
 // Every wait is bounded by the caller's timeout; a connection that gpsd
@@ -21,6 +23,7 @@
 // waiting as long as the system's connect time-out).
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,15 +49,22 @@ public:
 
     FixRead Next(KvGpsFix& fix, int timeoutMs) override;
     const std::string& strError() const override { return m_error; }
-    // Leap seconds between GPS time and UTC; returns the value it replaces.
+    // Leap seconds between GPS time and UTC for every fix (negative: the
+    // count in force on each fix's date, the default); returns the value it
+    // replaces.
     int nSetLeapSeconds(int leapSeconds);
+    void vStop() override;
+    // TPV reports passed over because their position is off the globe.
+    std::uint64_t uSkipped() const override;
 
 private:
+    void vEmit();    // the pending fix joins the queue
+    void vReport();  // takes in the report just read
     struct Link;
     std::unique_ptr<Link> m_link;
     std::string m_error;
     std::string m_address;
-    int m_leapSeconds = 18;
+    int m_leapSeconds = -1;
 };
 
 KVRTK_API_END

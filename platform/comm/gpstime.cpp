@@ -1,4 +1,5 @@
 #include "kvrtk/platform/comm/gpstime.h"
+#include "kvrtk/platform/comm/gps_fix.h"
 
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,11 @@ KvCalendarTime gps_to_ymdhms(int week, double secondsOfWeek) {
     double frac = secondsOfWeek - whole;  // [0, 1)
     if (whole > kLimitSeconds) whole = kLimitSeconds;
     if (whole < -kLimitSeconds) whole = -kLimitSeconds;
+    // GPS time runs ahead of UTC by the leap seconds in force; an instant in
+    // an inserted second reads as 23:59:60.
+    bool inLeapSecond = false;
+    const int leap = nLeapSecondsAtGps(week, whole, &inLeapSecond);
+    whole -= leap + (inLeapSecond ? 1 : 0);
     std::int64_t total = static_cast<std::int64_t>(week) * kSecondsPerWeek + static_cast<std::int64_t>(whole);
     std::int64_t days = FloorDiv(total, kSecondsPerDay);
     std::int64_t sod = total - days * kSecondsPerDay;
@@ -47,7 +53,7 @@ KvCalendarTime gps_to_ymdhms(int week, double secondsOfWeek) {
     CivilFromDays(days + kGpsEpochDays, t.year, t.month, t.day);
     t.hour = static_cast<int>(sod / 3600);
     t.minute = static_cast<int>((sod % 3600) / 60);
-    t.second = static_cast<double>(sod % 60) + frac;
+    t.second = static_cast<double>(sod % 60) + frac + (inLeapSecond ? 1.0 : 0.0);
     return t;
 }
 

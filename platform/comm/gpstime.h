@@ -1,11 +1,12 @@
 // GPS time to calendar date and time.
 //
 // GPS time counts weeks from the GPS epoch, 1980-01-06 00:00:00, and seconds
-// within the week. The conversion stays on the GPS time scale: no leap
-// seconds are applied (the callers add their own time-zone offset to the
-// seconds of week). The week is the full week number, not taken modulo 1024;
-// seconds outside [0, 604800), negative ones included, roll over into the
-// neighbouring weeks.
+// within the week. The calendar time is UTC: GPS time less the leap seconds in
+// force at that instant (a table by date, gps_fix.h), and an instant inside
+// an inserted leap second reads as second 60. The callers add their own
+// time-zone offset to the seconds of week, which gives UTC plus the zone.
+// The week is the full week number, not taken modulo 1024; seconds outside
+// [0, 604800), negative ones included, roll over into the neighbouring weeks.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 
@@ -17,7 +18,7 @@ struct KvCalendarTime {
     int day;     // 1..31
     int hour;    // 0..23
     int minute;  // 0..59
-    double second;  // [0, 60)
+    double second;  // [0, 60), or [60, 61) inside a leap second
 };
 
 KvCalendarTime gps_to_ymdhms(int week, double secondsOfWeek);

@@ -135,6 +135,8 @@ FixRead CNmeaReader::Next(KvGpsFix& fix, int timeoutMs) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             vFeed(buffer, static_cast<std::size_t>(n));
+            // A source that never stops sending still ends the wait on time.
+            if (timeoutMs >= 0 && m_queueHead == m_queue.size() && Clock::now() >= deadline) return FixRead::kTimeout;
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -260,6 +262,12 @@ void CNmeaReader::vEndOfInput() {
     vCloseEpoch();
 }
 
+void CNmeaReader::vStop() {
+    if (m_fd >= 0 || !m_ended) vEndOfInput();
+    vClose();
+    m_ended = true;
+}
+
 bool CNmeaReader::bPopFix(KvGpsFix& fix) {
     if (m_queueHead == m_queue.size()) return false;
     fix = m_queue[m_queueHead++];
@@ -290,24 +298,46 @@ void CNmeaReader::vSentence(std::string_view line) {
         }
     }
     NmeaPart part;
+    int from = kFromOther;
     switch (DecodeNmeaSentence(body, m_commas, std::min(m_commaCount, kCommaSlots), part)) {
         case NmeaKind::kBroken: ++m_counts.uBadField; return;
         case NmeaKind::kOther: ++m_counts.uIgnored; return;
-        case NmeaKind::kGga: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromGga); return;
-        case NmeaKind::kRmc: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromRmc); return;
-        default: ++m_counts.uSentences; vMerge(part.fix, part.timeMs, kFromOther); return;
+        case NmeaKind::kGga: from = kFromGga; break;
+        case NmeaKind::kGns: from = kFromGns; break;
+        case NmeaKind::kRmc: from = kFromRmc; break;
+        case NmeaKind::kGll: from = kFromGll; break;
+        case NmeaKind::kGst: from = kFromGst; break;
+        default: break;
     }
+    ++m_counts.uSentences;
+    vMerge(part, from);
 }
 
-void CNmeaReader::vMerge(const KvGpsFix& part, long long timeMs, int from) {
-    const bool fromGga = from == kFromGga;
-    if (m_epochOpen && timeMs >= 0 && m_epochTimeMs >= 0 && timeMs != m_epochTimeMs) vCloseEpoch();
+void CNmeaReader::vMerge(const NmeaPart& sentence, int from) {
+    const KvGpsFix& part = sentence.fix;
+    const long long timeMs = sentence.timeMs;
+    // Sentences that carry a time field: with the field empty, they belong to
+    // no timed epoch. Such a sentence closes a timed epoch and gathers with
+    // the other untimed ones into an untimed epoch of its own (a second one
+    // of the same type starts the next).
+    const bool timedType = from != kFromOther;
+    const unsigned typeBit = 1u << from;
+    if (m_epochOpen) {
+        bool close = false;
+        if (timeMs >= 0)
+            close = (m_epochTimeMs >= 0 && timeMs != m_epochTimeMs) || m_epochUntimedTypes != 0;
+        else if (timedType)
+            close = m_epochTimeMs >= 0 || (m_epochUntimedTypes & typeBit) != 0;
+        if (close) vCloseEpoch();
+    }
     if (!m_epochOpen) {
         m_epoch = KvGpsFix();
         m_epochOpen = true;
-        m_epochHasGga = false;
+        m_qualityRank = m_positionRank = m_heightRank = 0;
+        m_epochUntimedTypes = 0;
         m_epochTimeMs = -1;
     }
+    if (timedType && timeMs < 0) m_epochUntimedTypes |= typeBit;
     if (timeMs >= 0 && m_epochTimeMs < 0) {
         m_epochTimeMs = timeMs;
         m_epoch.dUtcSecondsOfDay = part.dUtcSecondsOfDay;
@@ -315,22 +345,25 @@ void CNmeaReader::vMerge(const KvGpsFix& part, long long timeMs, int from) {
     }
     KvGpsFix& e = m_epoch;
     const unsigned has = part.uHas;
-    // GGA states the solution quality; RMC's mode only stands in without a GGA.
-    if (fromGga) {
+    // Quality, position and height each come from the best-ranked sentence of
+    // the epoch that states them: GGA, then GNS, then RMC, then GLL.
+    const int rank = from == kFromGga ? 4 : from == kFromGns ? 3 : from == kFromRmc ? 2 : from == kFromGll ? 1 : 0;
+    if (sentence.qualityKnown && rank >= m_qualityRank) {
         e.quality = part.quality;
-        m_epochHasGga = true;
+        m_qualityRank = rank;
     }
-    if (has & KvGpsFix::kPosition) {
-        if (fromGga || !m_epochHasGga || !e.bHas(KvGpsFix::kPosition)) {
-            e.dLat = part.dLat;
-            e.dLon = part.dLon;
-        }
+    if ((has & KvGpsFix::kPosition) && rank >= m_positionRank) {
+        e.dLat = part.dLat;
+        e.dLon = part.dLon;
+        e.uHas |= KvGpsFix::kPosition;
+        m_positionRank = rank;
     }
-    if (from == kFromRmc && !m_epochHasGga) e.quality = part.quality;
-    if (has & KvGpsFix::kHeight) {
+    if ((has & KvGpsFix::kAltitude) && rank >= m_heightRank) {
         e.dAltitude = part.dAltitude;
         e.dGeoidSep = part.dGeoidSep;
         e.dHeight = part.dHeight;
+        e.uHas = (e.uHas & ~KvGpsFix::kHeight) | (has & (KvGpsFix::kAltitude | KvGpsFix::kHeight));
+        m_heightRank = rank;
     }
     if (has & KvGpsFix::kSatellites) e.nSatellites = part.nSatellites;
     if (has & KvGpsFix::kHdop) e.dHdop = part.dHdop;
@@ -355,13 +388,16 @@ void CNmeaReader::vMerge(const KvGpsFix& part, long long timeMs, int from) {
         e.nMonth = part.nMonth;
         e.nDay = part.nDay;
     }
-    e.uHas |= has & ~KvGpsFix::kTimeOfDay;
+    e.uHas |= has & ~(KvGpsFix::kTimeOfDay | KvGpsFix::kPosition | KvGpsFix::kAltitude | KvGpsFix::kHeight);
 }
 
 void CNmeaReader::vCloseEpoch() {
     if (!m_epochOpen) return;
     m_epochOpen = false;
     KvGpsFix& e = m_epoch;
+    // A position whose quality no sentence of the epoch states (a GGA with
+    // the field empty, alone) is an autonomous one.
+    if (m_qualityRank == 0 && e.bHas(KvGpsFix::kPosition)) e.quality = FixQuality::kSingle;
     if (e.bHas(KvGpsFix::kTimeOfDay)) {
         if (e.bHas(KvGpsFix::kDate)) {
             m_lastYear = e.nYear;

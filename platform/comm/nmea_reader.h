@@ -1,5 +1,5 @@
-// CNmeaReader: fixes from NMEA 0183 text (GGA, RMC, GST, GSA, VTG; any
-// talker ID) read from a file, a pipe (FIFO or standard input) or a serial
+// CNmeaReader: fixes from NMEA 0183 text (GGA, GNS, RMC, GLL, GST, GSA, VTG;
+// any talker ID) read from a file, a pipe (FIFO or standard input) or a serial
 // device, or fed in by the caller.
 //
 // Usage, reading a source:
@@ -13,12 +13,17 @@
 //     while (reader.bPopFix(fix)) use(fix);
 //     reader.vEndOfInput();                  // the last epoch becomes a fix
 //
-// Epochs. Sentences that carry a UTC time (GGA, RMC, GST) belong to the epoch
-// of that time; sentences without one (GSA, VTG) join the epoch of the last
-// timed sentence (so when the timed sentences of an epoch are all lost, its
-// GSA and VTG go to the epoch before). An epoch becomes a fix when a sentence of another time
-// arrives or the input ends, so a live stream delivers each fix when the
-// next epoch begins.
+// Epochs. Sentences that carry a UTC time (GGA, GNS, RMC, GLL, GST) belong to
+// the epoch of that time; sentences without one (GSA, VTG) join the epoch of
+// the last timed sentence (so when the timed sentences of an epoch are all
+// lost, its GSA and VTG go to the epoch before). A sentence whose time field
+// is empty (a receiver without a fix) never joins a timed epoch: it forms an
+// untimed epoch with the untimed sentences around it. Quality, position and
+// height come from GGA before GNS, RMC and GLL; a GGA without a quality takes
+// the quality of the epoch's other sentences, and is a single (autonomous)
+// fix when none of them states one. An epoch becomes a fix when a
+// sentence of another time arrives, the input ends or the reading is stopped
+// (vStop), so a live stream delivers each fix when the next epoch begins.
 //
 // Checking. A sentence runs from "$" to the line end. When it carries a
 // checksum ("*hh") the checksum must match; a sentence without one is taken
@@ -32,7 +37,7 @@
 // Dates. RMC gives the UTC date; an epoch without RMC takes the date of the
 // previous epoch and moves on a day when the time of day jumps back by more
 // than 12 hours. GPS week and seconds come from the date and time plus the
-// leap seconds (18 unless vSetLeapSeconds says otherwise).
+// leap seconds in force on that date (unless nSetLeapSeconds gives a count).
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <cstddef>
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "kvrtk/platform/comm/gps_fix.h"
+#include "kvrtk/platform/comm/nmea_sentence.h"
 
 KVRTK_API_BEGIN
 
@@ -51,7 +57,7 @@ public:
     static constexpr std::size_t kMaxSentence = 1024;
 
     struct Counts {
-        std::uint64_t uSentences = 0;    // accepted GGA, RMC, GST, GSA and VTG sentences
+        std::uint64_t uSentences = 0;    // accepted sentences of the types read
         std::uint64_t uIgnored = 0;      // well-formed sentences of other types
         std::uint64_t uBadChecksum = 0;  // checksum present and wrong (or not two hex digits)
         std::uint64_t uBadField = 0;     // broken field, bad character, bad address, cut short
@@ -92,13 +98,18 @@ public:
     bool bPopFix(KvGpsFix& fix);
 
     const Counts& GetCounts() const { return m_counts; }
-    // Leap seconds between GPS time and UTC; returns the value it replaces.
+    // Leap seconds between GPS time and UTC for every epoch (negative: the
+    // count in force on each epoch's date, the default); returns the value it
+    // replaces.
     int nSetLeapSeconds(int leapSeconds);
+    void vStop() override;
+    std::uint64_t uSkipped() const override { return m_counts.uSkipped(); }
 
 private:
     void vSentence(std::string_view line);
-    enum { kFromGga, kFromRmc, kFromOther };
-    void vMerge(const KvGpsFix& part, long long timeMs, int from);
+    // The sentence types that carry a time field, and the others.
+    enum { kFromGga, kFromGns, kFromRmc, kFromGll, kFromGst, kFromOther };
+    void vMerge(const NmeaPart& sentence, int from);
     void vCloseEpoch();
 
     // Source
@@ -127,13 +138,14 @@ private:
     // Epoch assembly
     KvGpsFix m_epoch;
     bool m_epochOpen = false;
-    bool m_epochHasGga = false;
+    int m_qualityRank = 0, m_positionRank = 0, m_heightRank = 0;  // rank of the sentence that gave each
+    unsigned m_epochUntimedTypes = 0;  // bits (1 << kFrom...) of the untimed sentences in an untimed epoch
     long long m_epochTimeMs = -1;  // -1: the epoch has no time yet
     // Date carried from epoch to epoch.
     int m_lastYear = 0, m_lastMonth = 0, m_lastDay = 0;
     double m_lastTod = -1.0;
 
-    int m_leapSeconds = 18;
+    int m_leapSeconds = -1;  // -1: the count in force on each epoch's date
     Counts m_counts;
     // Fixes waiting to be taken, from m_queueHead on; emptied when all are taken.
     std::vector<KvGpsFix> m_queue;

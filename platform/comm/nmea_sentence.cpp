@@ -1,4 +1,4 @@
-// Field decoding of GGA, RMC, GST, GSA and VTG. Field numbers below count the
+// Field decoding of GGA, RMC, GNS, GLL, GST, GSA and VTG. Field numbers below count the
 // address field as 0. Empty fields are allowed where receivers leave them
 // empty (no position without a fix, no course when standing still); a field
 // that holds text is decoded in full or the sentence is broken.
@@ -160,29 +160,131 @@ FixQuality GgaQuality(int code) {
     }
 }
 
+// Height above sea level (field `at`, its unit `at` + 1) and geoid
+// separation (`sepAt`, its unit `sepAt` + 1 when `units`); the ellipsoidal
+// height only when the receiver gives both.
+bool bHeights(const Fields& f, std::size_t at, std::size_t sepAt, bool units, KvGpsFix& fix) {
+    if (f[at].empty()) return true;
+    if (!kvcomm::ParseDecimal(f[at], fix.dAltitude) || (units && f[at + 1] != "M" && !f[at + 1].empty())) return false;
+    fix.uHas |= KvGpsFix::kAltitude;
+    if (f[sepAt].empty()) return true;
+    if (!kvcomm::ParseDecimal(f[sepAt], fix.dGeoidSep) || (units && f[sepAt + 1] != "M" && !f[sepAt + 1].empty()))
+        return false;
+    fix.dHeight = fix.dAltitude + fix.dGeoidSep;
+    fix.uHas |= KvGpsFix::kHeight;
+    return true;
+}
+
+bool bDiffAge(std::string_view age, std::string_view station, KvGpsFix& fix) {
+    if (age.empty()) return true;
+    if (!kvcomm::ParseDecimal(age, fix.dDiffAge) || fix.dDiffAge < 0.0) return false;
+    fix.nStationId = 0;
+    if (!station.empty() && !bInteger(station, fix.nStationId)) return false;
+    fix.uHas |= KvGpsFix::kDiffAge;
+    return true;
+}
+
+// Quality of a mode indicator letter (RMC, GNS, GLL); false for a letter
+// that is none of them.
+bool bModeQuality(char mode, FixQuality& quality) {
+    switch (mode) {
+        case 'A': case 'P': quality = FixQuality::kSingle; return true;
+        case 'D': quality = FixQuality::kDgps; return true;
+        case 'F': quality = FixQuality::kRtkFloat; return true;
+        case 'R': quality = FixQuality::kRtkFixed; return true;
+        case 'N': case 'E': case 'S': case 'M': quality = FixQuality::kNoFix; return true;
+        default: return false;
+    }
+}
+
 // $--GGA,time,lat,N,lon,E,quality,sats,hdop,alt,M,sep,M,age,station
+// Some receivers leave out the station field (13 fields after the address)
+// or the quality; a missing quality is the epoch's to find elsewhere.
 bool bGga(const Fields& f, NmeaPart& part) {
     KvGpsFix& fix = part.fix;
-    if (f.n < 15 || !bTimeField(f[1], part) || !bPosition(f, 2, fix)) return false;
-    int q = 0;
-    if (f[6].size() != 1 || !bInteger(f[6], q)) return false;
-    fix.quality = GgaQuality(q);
+    if (f.n < 14 || !bTimeField(f[1], part) || !bPosition(f, 2, fix)) return false;
+    if (!f[6].empty()) {
+        int q = 0;
+        if (f[6].size() != 1 || !bInteger(f[6], q)) return false;
+        fix.quality = GgaQuality(q);
+        part.qualityKnown = true;
+    }
     if (!f[7].empty()) {
         if (!bInteger(f[7], fix.nSatellites) || fix.nSatellites < 0) return false;
         fix.uHas |= KvGpsFix::kSatellites;
     }
     if (!bOptional(f[8], fix.dHdop, KvGpsFix::kHdop, fix)) return false;
-    if (!f[9].empty()) {
-        if (!kvcomm::ParseDecimal(f[9], fix.dAltitude) || (f[10] != "M" && !f[10].empty())) return false;
-        if (!f[11].empty() && (!kvcomm::ParseDecimal(f[11], fix.dGeoidSep) || (f[12] != "M" && !f[12].empty()))) return false;
-        fix.dHeight = fix.dAltitude + fix.dGeoidSep;
-        fix.uHas |= KvGpsFix::kHeight;
+    if (!bHeights(f, 9, 11, true, fix)) return false;
+    return bDiffAge(f[13], f[14], fix);
+}
+
+// $--GNS,time,lat,N,lon,E,mode,sats,hdop,alt,sep,age,station[,navstatus]
+// The mode holds one letter per constellation; the best of them is the
+// quality. Receivers that use several constellations may follow a GN
+// sentence with one per constellation that carries no position: those give
+// only their differential age.
+bool bGns(const Fields& f, NmeaPart& part) {
+    KvGpsFix& fix = part.fix;
+    if (f.n < 13 || !bTimeField(f[1], part)) return false;
+    KvGpsFix pos;
+    if (!bPosition(f, 2, pos)) return false;
+    FixQuality best = FixQuality::kNoFix;
+    for (char c : f[6]) {
+        FixQuality q = FixQuality::kNoFix;
+        if (!bModeQuality(c, q)) return false;
+        if (static_cast<int>(q) > static_cast<int>(best)) best = q;
     }
-    if (!f[13].empty()) {
-        if (!kvcomm::ParseDecimal(f[13], fix.dDiffAge) || fix.dDiffAge < 0.0) return false;
-        fix.nStationId = 0;
-        if (!f[14].empty() && !bInteger(f[14], fix.nStationId)) return false;
-        fix.uHas |= KvGpsFix::kDiffAge;
+    int sats = 0;
+    if (!f[7].empty() && (!bInteger(f[7], sats) || sats < 0)) return false;
+    double hdop = 0.0;
+    KvGpsFix scratch;
+    if (!bOptional(f[8], hdop, KvGpsFix::kHdop, scratch)) return false;
+    KvGpsFix heights;
+    if (!bHeights(f, 9, 10, false, heights)) return false;
+    if (!bDiffAge(f[11], f[12], fix)) return false;
+    if (f.n > 13 && f[13].size() > 1) return false;
+    if (f[6].empty()) return true;  // a constellation's own sentence: no solution of its own
+    fix.quality = best;
+    part.qualityKnown = true;
+    if (!f[7].empty()) {
+        fix.nSatellites = sats;
+        fix.uHas |= KvGpsFix::kSatellites;
+    }
+    if (scratch.bHas(KvGpsFix::kHdop)) {
+        fix.dHdop = hdop;
+        fix.uHas |= KvGpsFix::kHdop;
+    }
+    if (pos.bHas(KvGpsFix::kPosition)) {
+        fix.dLat = pos.dLat;
+        fix.dLon = pos.dLon;
+        fix.uHas |= KvGpsFix::kPosition;
+    }
+    fix.dAltitude = heights.dAltitude;
+    fix.dGeoidSep = heights.dGeoidSep;
+    fix.dHeight = heights.dHeight;
+    fix.uHas |= heights.uHas & (KvGpsFix::kAltitude | KvGpsFix::kHeight);
+    return true;
+}
+
+// $--GLL,lat,N,lon,E,time,status[,mode]
+bool bGll(const Fields& f, NmeaPart& part) {
+    KvGpsFix& fix = part.fix;
+    if (f.n < 7 || !bTimeField(f[5], part)) return false;
+    if (f[6] != "A" && f[6] != "V") return false;
+    KvGpsFix pos;
+    if (!bPosition(f, 1, pos)) return false;
+    char mode = f[6] == "A" ? 'A' : 'N';
+    if (f.n > 7 && !f[7].empty()) {
+        if (f[7].size() != 1) return false;
+        mode = f[7][0];
+    }
+    if (f[6] == "V") mode = 'N';
+    if (!bModeQuality(mode, fix.quality)) return false;
+    part.qualityKnown = true;
+    if (fix.quality != FixQuality::kNoFix && pos.bHas(KvGpsFix::kPosition)) {
+        fix.dLat = pos.dLat;
+        fix.dLon = pos.dLon;
+        fix.uHas |= KvGpsFix::kPosition;
     }
     return true;
 }
@@ -203,14 +305,8 @@ bool bRmc(const Fields& f, NmeaPart& part) {
         mode = f[12][0];
     }
     if (f[2] == "V") mode = 'N';
-    switch (mode) {
-        case 'A': case 'P': fix.quality = FixQuality::kSingle; break;
-        case 'D': fix.quality = FixQuality::kDgps; break;
-        case 'F': fix.quality = FixQuality::kRtkFloat; break;
-        case 'R': fix.quality = FixQuality::kRtkFixed; break;
-        case 'N': case 'E': case 'S': case 'M': fix.quality = FixQuality::kNoFix; break;
-        default: return false;
-    }
+    if (!bModeQuality(mode, fix.quality)) return false;
+    part.qualityKnown = true;
     if (fix.quality != FixQuality::kNoFix && pos.bHas(KvGpsFix::kPosition)) {
         fix.dLat = pos.dLat;
         fix.dLon = pos.dLon;
@@ -316,5 +412,7 @@ NmeaKind DecodeNmeaSentence(std::string_view body, const std::uint32_t* commas, 
     if (type == "GST") return bGst(f, part) ? NmeaKind::kGst : NmeaKind::kBroken;
     if (type == "GSA") return bGsa(f, part) ? NmeaKind::kGsa : NmeaKind::kBroken;
     if (type == "VTG") return bVtg(f, part) ? NmeaKind::kVtg : NmeaKind::kBroken;
+    if (type == "GNS") return bGns(f, part) ? NmeaKind::kGns : NmeaKind::kBroken;
+    if (type == "GLL") return bGll(f, part) ? NmeaKind::kGll : NmeaKind::kBroken;
     return NmeaKind::kOther;
 }

@@ -12,11 +12,14 @@
 
 KVRTK_API_BEGIN
 
-enum class NmeaKind { kGga, kRmc, kGst, kGsa, kVtg, kOther, kBroken };
+enum class NmeaKind { kGga, kRmc, kGst, kGsa, kVtg, kGns, kGll, kOther, kBroken };
 
 struct NmeaPart {
     KvGpsFix fix;         // the values of this sentence, with their presence bits
     long long timeMs = -1;  // UTC time of day in milliseconds; -1 when the sentence has none
+    // The sentence states the solution quality in fix.quality (a GGA with an
+    // empty quality field, GST, GSA and VTG do not).
+    bool qualityKnown = false;
 };
 
 // Most fields a sentence may have; one more makes it broken.

@@ -14,7 +14,7 @@ protected:
     void AddMeasuredPoints() {
         CPointArray m1 = Wgs84(L"M1", L"TOPO", 0, 117, 10);
         m1.m_GPSPoint.vSetError(0.011, 0.012, 0.021);
-        m1.m_GPSPoint.vSetTime(2447, 123456789);  // 2026-11-30 10:17:36.789 GPS time
+        m1.m_GPSPoint.vSetTime(2447, 123456789);  // 2026-11-30 10:17:36.789 GPS time, 10:17:18.789 UTC
         m1.m_GPSPoint.vSetPDOP(1.7f);
         m1.m_GPSPoint.vSetSatElev(21, 10.0f);
         m1.m_GPSPoint.vSetPosType(4);
@@ -66,17 +66,17 @@ TEST_F(PointReport, MeasuredPointsInEveryLanguage) {
          "Name,\tCode,\tX,\tY,\tHeight,\tEchoHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tPDOP,\tSVs,"
          "\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna Height, "
          "\tSurvey Times, \tPos type, \tDiff delay\n",
-         "2026Y11M30D18H17M37S,"},
+         "2026Y11M30D18H17M19S,"},
         {2,
          "點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t衛星數,\t高度角,"
          "\t采集時間,\t84緯度,\t84經度,\t84高程,\t到基站北,\t到基站東,\t到基站高,\t到基站斜距,\t天線高,\t測量次數,"
          "\t解類型,\t差分延遲\n",
-         "2026年11月30日18時17分37秒,"},
+         "2026年11月30日18時17分19秒,"},
         {0,
          "点名,\t代码,\tX坐标,\tY坐标,\t高程,\t水深,\tX精度,\tY精度,\t高程精度,\tRMS,\tPDOP值,\t卫星数,\t高度角,"
          "\t采集时间,\t84纬度,\t84经度,\t84高程,\t到基站北,\t到基站东,\t到基站高,\t到基站斜距,\t天线高,\t测量次数,"
          "\t解类型,\t差分延迟\n",
-         "2026年11月30日18时17分37秒,"},
+         "2026年11月30日18时17分19秒,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -95,7 +95,7 @@ TEST_F(PointReport, MeasuredPointsInEveryLanguage) {
               "\tSVs,\tElevation mask,\tTime,\t84Lat,\t84Lon,\t84Height,\t2BaseX,\t2BaseY,\t2BaseH,\t2Base,\tAntenna "
               "Height\n"
               "M1,\tTOPO,\t0.000,\t500000.000,\t10.000,\t2.500,\t0.011,\t0.012,\t0.021,\t0.018,\t1.700,\t21,\t10.0,"
-              "\t2026年11月30日18时17分37秒,\t0.000000000N,\t117.000000000E,\t10.000,\t0.000,\t0.000,\t0.000,\t0.000,"
+              "\t2026年11月30日18时17分19秒,\t0.000000000N,\t117.000000000E,\t10.000,\t0.000,\t0.000,\t0.000,\t0.000,"
               "\t1.800\n"
               "M2,\t?,\t0.000,\t500000.000,\t3.000,\t?,\t?,\t?,\t?,\t?,\t?,\t?,\t?,\t?,\t0.000000000N,\t117.000000000E,"
               "\t3.000,\t0.000,\t0.000,\t0.000,\t0.000,\t2.000\n"
@@ -127,8 +127,8 @@ TEST_F(PointReport, StakeResults) {
         CString written;
         ASSERT_TRUE(m_doc->bExportStakeFile(m_dir.file(L"stake.CSV"), &written));
         EXPECT_EQ(written, m_dir.file(L"stake.CSV"));
-        const std::string time = lang == 1 ? "2026Y11M30D18H17M37S" : lang == 2 ? "2026年11月30日18時17分37秒"
-                                                                                : "2026年11月30日18时17分37秒";
+        const std::string time = lang == 1 ? "2026Y11M30D18H17M19S" : lang == 2 ? "2026年11月30日18時17分19秒"
+                                                                                : "2026年11月30日18时17分19秒";
         EXPECT_EQ(Output(L"stake.CSV"),
                   "Name,\tX,\tY,\tHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tX Offset,\tY "
                   "Offset,\tHeight offset,\t(Factor)X,\t(Factor)Y,\t(Factor)Height,\tTime,\tAntenna Height\n"
@@ -154,11 +154,11 @@ TEST_F(PointReport, StakedPointsAgainstTheirLines) {
     } cases[] = {
         {1, "Name,\tCode,\tX,\tY,\tH,\tTo Start,\tTo End,\tStation,\tTo Line,\tX precision,\tY precision,\tHeight "
             "precision,\tTime\r\n",
-         "2026Y11M30D18H17M37S"},
+         "2026Y11M30D18H17M19S"},
         {2, "點名,\t代碼,\tX坐標,\tY坐標,\t高程,\t距起點,\t距終點,\t累距,\t偏距,\tX精度,\tY精度,\t高程精度,\t采集時間\r\n",
-         "2026年11月30日18時17分37秒"},
+         "2026年11月30日18時17分19秒"},
         {3, "点名,\t代码,\t北坐标,\t东坐标,\t高程,\t距起点,\t距终点,\t累距,\t偏距,\tX精度,\tY精度,\tH精度,\t采集时间\r\n",
-         "2026年11月30日18时17分37秒"},
+         "2026年11月30日18时17分19秒"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -185,7 +185,7 @@ TEST_F(PointReport, SoundingList) {
     EXPECT_EQ(written, m_dir.file(L"sounding.txt"));
     EXPECT_EQ(Output(L"sounding.txt"),
               "L0=117-0-0.00000\nY0=500000.000\nbegin\n"
-              "0-00-0.00000,117-00-0.00000,10.000,0.000,500000.000,10.000,#1,18-17-37\n"
+              "0-00-0.00000,117-00-0.00000,10.000,0.000,500000.000,10.000,#1,18-17-19\n"
               "0-00-0.00000,117-00-0.00000,3.000,0.000,500000.000,3.000,#2\n");
     // South of the equator and west of the meridian the sign stands once, in front.
     Add(Wgs84(L"SW", L"", -0.25, 116.5, 1));

@@ -111,7 +111,7 @@ TEST_F(RawFile, PointRecords) {
                   "XQAT,AT  RTK-A1\n"
                   "EP,TM,LA,LN,HT,RH0.05000000,RV0.05000000,DH,DV,GM,CL\n"
                   "XQDP,DOP 1.30000000,DIF 1\n"
-                  "XQRV,XQTM2026y11m30d18h17m36.79s,RVWB0.0000000000,RVWL117.0000000000,RVWH10.0000000000,DRTM3,"
+                  "XQRV,XQTM2026y11m30d18h17m18.79s,RVWB0.0000000000,RVWL117.0000000000,RVWH10.0000000000,DRTM3,"
                   "EPCH3,NGPS12,NGNS0\n" +
                   b1Record + close +
                   "GS,PNR2,N 0.000000,E 500000.000000,EL 4.000000\n"

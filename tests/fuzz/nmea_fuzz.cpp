@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              std::fabs(fix.dLon) > 3.1416))
             std::abort();
         if (fix.bHasGpsTime() && (fix.dSecondsOfWeek < 0 || fix.dSecondsOfWeek >= 604800.0)) std::abort();
+        // A height needs the height above sea level it was made from.
+        if (fix.bHas(KvGpsFix::kHeight) &&
+            (!fix.bHas(KvGpsFix::kAltitude) || !std::isfinite(fix.dHeight) ||
+             fix.dHeight != fix.dAltitude + fix.dGeoidSep))
+            std::abort();
     }
     return 0;
 }

@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes as a track file to the track reader; every point it
-// gives back must be finite.
+// Feeds arbitrary bytes as a track file to both track readers; every point
+// they give back must be finite, the whole-file reader either reads to the end
+// or names a line, and what it read before stopping is what the lenient
+// reader keeps too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSaveTrack::vReadXYHArray(CString::FromUtf8(path), points);
     for (const XYH& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.h)) std::abort();
+    std::vector<XYH> whole;
+    int badLine = -1;
+    std::string reason;
+    const BOOL ok = CSaveTrack::bReadTrackFile(CString::FromUtf8(path), whole, badLine, reason);
+    if (ok ? badLine != 0 || !reason.empty() : badLine <= 0 || reason.empty()) std::abort();
+    if (whole.size() > points.size()) std::abort();
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i].x != points[i].x || whole[i].y != points[i].y || whole[i].h != points[i].h) std::abort();
     std::remove(path.c_str());
     return 0;
 }

@@ -198,10 +198,11 @@ TEST(StakePtChart, TextLinesLowestFirst) {
 TEST(StakePtChart, LocalTimeOfTheFix) {
     const float oldZone = vSetTimeZone(8.0f);
     CStakePtChart chart;
-    // 183621.73 s into the week: Tuesday 03:00:21.73 GPS time, 11:00:21.73 at UTC+8.
-    EXPECT_STREQ(chart.vDisLocalTime(2447, 183621.73).GetString(), L"11:00:21.73");
+    // 183639.73 s into the week: Tuesday 03:00:39.73 GPS time, 18 leap
+    // seconds ahead of 03:00:21.73 UTC, which is 11:00:21.73 at UTC+8.
+    EXPECT_STREQ(chart.vDisLocalTime(2447, 183639.73).GetString(), L"11:00:21.73");
     // Past midnight into the next day.
-    EXPECT_STREQ(chart.vDisLocalTime(2447, 16 * 3600 + 5.5).GetString(), L"00:00:5.50");
+    EXPECT_STREQ(chart.vDisLocalTime(2447, 16 * 3600 + 18 + 5.5).GetString(), L"00:00:5.50");
     vSetTimeZone(oldZone);
 }
 

@@ -111,6 +111,48 @@ TEST_F(SaveTrack, ReaderKeepsWholeTriplesOnly) {
     EXPECT_EQ(untouched.size(), 3u);
 }
 
+// A track file that must read to its end: the same damaged files as above
+// are errors naming the line where reading stopped.
+TEST_F(SaveTrack, WholeFileReaderNamesTheLineWhereItStops) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int badLine;  // 0: reads to its end
+        const char* reason;
+        std::size_t points;
+    };
+    const std::string one = "0.5235987755982988\r\n2.0420352248333655\r\n12.5\r\n";
+    const std::vector<Case> cases = {
+        {"two whole triples", one + one, 0, "", 2},
+        {"blank lines at the end", one + "\r\n\r\n", 0, "", 1},
+        {"empty file", "", 0, "", 0},
+        {"a partial last triple", one + one + "0.5\r\n", 7, "incomplete", 2},
+        {"garbage after a triple", one + "abc\r\n" + one, 4, "latitude is not a number", 1},
+        {"a number with text after it", one + "0.5\r\n2.0x\r\n1.0\r\n", 5, "longitude is not a number", 1},
+        {"binary noise", one + std::string("\x01\xff\x00\x80", 4), 4, "not a number", 1},
+        {"a latitude off the globe", one + "7.5\r\n2.0\r\n1.0\r\n" + one, 4, "off the globe", 1},
+        {"an infinite height", one + "0.5\r\n2.0\r\ninf\r\n", 6, "height is not a number", 1},
+        {"a blank line inside", one + "\r\n" + one, 4, "blank line", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::WriteFileBytes(dir.native("t.trk"), c.text);
+        std::vector<XYH> pts(5);
+        int line = -1;
+        std::string reason;
+        EXPECT_EQ(CSaveTrack::bReadTrackFile(dir.file(L"t.trk"), pts, line, reason), c.badLine == 0 ? TRUE : FALSE);
+        EXPECT_EQ(line, c.badLine);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_EQ(pts.size(), c.points);
+    }
+    std::vector<XYH> pts;
+    int line = -1;
+    std::string reason;
+    EXPECT_FALSE(CSaveTrack::bReadTrackFile(dir.file(L"missing.trk"), pts, line, reason));
+    EXPECT_EQ(line, 0);
+    EXPECT_FALSE(reason.empty());
+}
+
 TEST_F(SaveTrack, TrackOfTheSurveyLogHoldsTheFixesMoreThanHalfAMetreApart) {
     const kvtest::NmeaLog log = kvtest::MakeSurveyLog(30.0, 117.2, 40.0, 600);
     CNmeaReader reader;

@@ -25,7 +25,10 @@ const Command kChart{"chart",
                      "Draws the position chart of the fixes (240 x 240 pixels): the first fix with a position\n"
                      "is the centre, every fix a dot, the circles at the half range, half of it and a tenth.\n"
                      "Without --half-range the smallest of 0.01, 0.02, 0.05, 0.1 ... 1000 m that holds every\n"
-                     "fix is taken. Prints the spread: count, mean and largest distance from the centre.",
+                     "fix is taken. Prints the spread: count of fixes with a position, mean and largest\n"
+                     "horizontal distance from the centre.\n"
+                     "--timeout S ends the reading after S seconds without a fix (5 unless given).\n"
+                     "Only the horizontal positions are drawn; heights play no part in the chart.",
                      RunChart, 310};
 
 double NiceHalfRange(double largest) {
@@ -64,11 +67,15 @@ int RunChart(const Args& given) {
 
     std::vector<XYH> grid;
     std::string summary;
+    bool timedOut = false;
     const int status = ReadFixes(
         input, [&](const KvGpsFix& fix) { if (fix.bHasPosition()) grid.push_back(XYHFromFix(fix)); }, error,
-        summary);
+        summary, &timedOut);
+    if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
     if (status != 0 && grid.empty()) return Fail(error);
-    if (grid.empty()) return Fail("no fix with a position to draw");
+    if (grid.empty())
+        return Fail(std::string("no fix with a position to draw") +
+                    (timedOut ? " (stopped after " + SecondsText(input.timeoutSeconds) + " s without a fix)" : ""));
 
     const XYH& centre = grid.front();
     double sum = 0.0, largest = 0.0;
@@ -86,7 +93,6 @@ int RunChart(const Args& given) {
     if (!chart.SaveAsPng(args[1])) return Fail("cannot write " + args[1]);
     std::printf("fixes: %zu\nmean distance: %.3f m\nlargest distance: %.3f m\nhalf range: %.3f m\n", grid.size(),
                 sum / static_cast<double>(grid.size()), largest, chart.m_dHalfRange);
-    if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
     if (status != 0) return Fail(error + " (the chart of the fixes so far is saved)");
     return 0;
 }

@@ -24,7 +24,7 @@ const std::vector<Command> kJobCommands = {
          "points, lines and calibration pairs), saves it, opens it again and prints a summary.\n"
          "DIR is the folder to write into (a fresh temporary folder when left out).",
          RunDemo},
-        {"new", "kvrtk new JOB.rpb [--epsg CODE [--no-datum-shift] | --system NAME]",
+        {"new", "kvrtk new JOB.rpb [--epsg CODE [--no-datum-shift] | --system NAME] [--time-zone +HH:MM]",
          "Creates a new job (JOB.rpb and its database JOB.db).\n"
          "  --epsg CODE    a projected system from PROJ's database, with its ellipsoid and the first\n"
          "                 3- or 7-parameter transformation to WGS 84 that PROJ lists for the\n"
@@ -32,11 +32,13 @@ const std::vector<Command> kJobCommands = {
          "  --no-datum-shift  take a system on a datum other than WGS 84 for which PROJ has no\n"
          "                 such transformation, without any: its coordinates are then off by the\n"
          "                 datum difference, often hundreds of metres\n"
-         "  --system NAME  UTMzzN / UTMzzS (WGS 84), or a system of NewDatums.ini by name",
+         "  --system NAME  UTMzzN / UTMzzS (WGS 84), or a system of NewDatums.ini by name\n"
+         "  --time-zone +HH:MM  the job's local time, UTC plus this offset (-HH:MM west of\n"
+         "                 Greenwich); the machine's own offset when left out",
          RunNew},
         {"info", "kvrtk info JOB.rpb",
          "Prints the job's groups, points, stake points, lines, calibration pairs, coordinate\n"
-         "system and the archive and database versions.",
+         "system, time zone and the archive and database versions.",
          RunInfo},
         {"add-point", "kvrtk add-point JOB.rpb NAME X Y H [--code C] [--stake]",
          "Adds a keyed-in grid point (X north, Y east, H height, metres) to the job's points, or\n"

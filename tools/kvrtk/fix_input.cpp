@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "kvrtk/platform/comm/gpsd_source.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
+#include "kvrtk/support/fix_point.h"
 
 namespace kvtool {
 
@@ -26,6 +28,31 @@ bool bLooksLikeAddress(const std::string& s) {
 }
 
 }  // namespace
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+void CompleteFix(KvGpsFix& fix) {
+    static bool noted = false;
+    if (bFillGeoidSeparation(fix) && !noted) {
+        noted = true;
+        std::fprintf(stderr, "kvrtk: the receiver gives no geoid separation; ellipsoidal heights use the EGM96 geoid\n");
+    }
+}
+
+std::string SkippedSummary(const CFixSource& source) {
+    if (source.uSkipped() == 0) return "";
+    if (const auto* nmea = dynamic_cast<const CNmeaReader*>(&source)) {
+        const CNmeaReader::Counts& c = nmea->GetCounts();
+        return "skipped sentences: " + std::to_string(c.uSkipped()) + " (" + std::to_string(c.uBadChecksum) +
+               " bad checksums, " + std::to_string(c.uBadField) + " broken, " + std::to_string(c.uOverlong) +
+               " too long)";
+    }
+    return "skipped reports: " + std::to_string(source.uSkipped()) + " (position off the globe)";
+}
 
 bool TakeFixInput(Args& args, FixInput& input, std::string& error) {
     Args rest;
@@ -82,9 +109,9 @@ bool TakeFixInput(Args& args, FixInput& input, std::string& error) {
 }
 
 int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>& each, std::string& error,
-              std::string& summary) {
+              std::string& summary, bool* timedOut) {
+    if (timedOut) *timedOut = false;
     std::unique_ptr<CFixSource> source;
-    CNmeaReader* nmea = nullptr;
     if (input.gpsd) {
         std::string host, port;
         if (!CGpsdSource::bParseAddress(input.gpsdAddress, host, port)) {
@@ -103,7 +130,6 @@ int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>&
             error = reader->strError();
             return 1;
         }
-        nmea = reader.get();
         source = std::move(reader);
     }
     using Clock = std::chrono::steady_clock;
@@ -111,12 +137,14 @@ int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>&
     long count = 0;
     int status = 0;
     KvGpsFix fix;
+    bool stopped = false;
     for (;;) {
         if (input.maxFixes > 0 && count >= input.maxFixes) break;
         const FixRead r = source->Next(fix, 200);
         if (r == FixRead::kFix) {
             ++count;
             lastFix = Clock::now();
+            CompleteFix(fix);
             each(fix);
             continue;
         }
@@ -126,16 +154,14 @@ int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>&
             status = 1;
             break;
         }
-        if (std::chrono::duration<double>(Clock::now() - lastFix).count() >= input.timeoutSeconds) break;
-    }
-    if (nmea) {
-        const CNmeaReader::Counts& c = nmea->GetCounts();
-        if (c.uSkipped() > 0) {
-            summary = "skipped sentences: " + std::to_string(c.uSkipped()) + " (" + std::to_string(c.uBadChecksum) +
-                      " bad checksums, " + std::to_string(c.uBadField) + " broken, " + std::to_string(c.uOverlong) +
-                      " too long)";
+        if (!stopped && std::chrono::duration<double>(Clock::now() - lastFix).count() >= input.timeoutSeconds) {
+            // Time is up: the epoch still open is the last fix, as at the end of a file.
+            source->vStop();
+            stopped = true;
+            if (timedOut) *timedOut = true;
         }
     }
+    summary = SkippedSummary(*source);
     return status;
 }
 

@@ -26,10 +26,31 @@ struct FixInput {
 bool TakeFixInput(Args& args, FixInput& input, std::string& error);
 
 // Opens the source and hands each fix to `each`; stops at the end of the
-// source, after the fix count, or after the time-out. Returns 0, or 1 with
-// the reason in `error` (a source that cannot be opened or that failed).
-// `summary` receives the reader's counts of skipped sentences, if any.
+// source, after the fix count, or after the time-out (the epoch still being
+// gathered then comes as the last fix). Every fix has been through
+// CompleteFix. Returns 0, or 1 with the reason in `error` (a source that
+// cannot be opened or that failed). `summary` receives the counts of skipped
+// sentences or reports, if any; `timedOut` (when given) tells whether the
+// time-out ended the reading.
 int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>& each, std::string& error,
-              std::string& summary);
+              std::string& summary, bool* timedOut = nullptr);
+
+// A fix whose receiver gave the height above sea level without the geoid
+// separation gets the EGM96 separation; the first such fix of the run is
+// noted once on stderr.
+void CompleteFix(KvGpsFix& fix);
+
+// "skipped sentences: N (...)" for an NMEA source, "skipped reports: N
+// (position off the globe)" for gpsd; empty when nothing was skipped.
+std::string SkippedSummary(const CFixSource& source);
+
+// Seconds for a message: "5", "0.5".
+std::string SecondsText(double seconds);
+
+// The --help sentences shared by the commands that print or store fix heights.
+#define KVRTK_FIX_HEIGHT_HELP                                                                              \
+    "Heights are ellipsoidal (WGS-84): the receiver's height above sea level plus its geoid\n"             \
+    "separation, or plus the EGM96 separation when the receiver leaves that out (said once\n"              \
+    "on stderr)."
 
 }  // namespace kvtool

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -141,13 +142,49 @@ bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
     return true;
 }
 
+// The job's time zone from "--time-zone +HH:MM" (or -HH:MM, at most 14
+// hours), else the offset of the machine's own zone now. `at` is the
+// option's place in args (args.size() when absent). False on a bad value.
+bool takeTimeZone(const Args& args, float& hours, std::size_t& at) {
+    at = args.size();
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--time-zone") {
+            if (at != args.size() || i + 1 >= args.size()) return false;
+            at = i;
+        }
+    if (at == args.size()) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        hours = static_cast<float>(local.tm_gmtoff) / 3600.0f;
+        return true;
+    }
+    const std::string& v = args[at + 1];
+    int hh = 0, mm = 0;
+    if (v.size() != 6 || (v[0] != '+' && v[0] != '-') || v[3] != ':') return false;
+    for (std::size_t k : {1, 2, 4, 5})
+        if (v[k] < '0' || v[k] > '9') return false;
+    hh = (v[1] - '0') * 10 + (v[2] - '0');
+    mm = (v[4] - '0') * 10 + (v[5] - '0');
+    if (hh > 14 || mm > 59 || (hh == 14 && mm > 0)) return false;
+    hours = static_cast<float>(hh * 60 + mm) / 60.0f * (v[0] == '-' ? -1.0f : 1.0f);
+    return true;
+}
+
 }  // namespace
 
 int RunNew(const Args& args) {
     const Command& cmd = CommandNamed("new");
     std::string path, epsg, systemName;
     bool noDatumShift = false, haveEpsg = false, haveSystem = false;
+    float zoneHours = 0.0f;
+    std::size_t zoneAt = 0;
+    if (!takeTimeZone(args, zoneHours, zoneAt)) {
+        std::fprintf(stderr, "kvrtk: --time-zone takes an offset from UTC as +HH:MM or -HH:MM, at most 14 hours\n");
+        return Usage(cmd);
+    }
     for (size_t i = 0; i < args.size(); ++i) {
+        if (i == zoneAt) { ++i; continue; }  // --time-zone and its value
         if (args[i] == "--epsg" && i + 1 < args.size() && !haveEpsg) {
             epsg = args[++i];
             haveEpsg = true;
@@ -196,6 +233,7 @@ int RunNew(const Args& args) {
             system = *found;
         }
     }
+    vSetTimeZone(zoneHours);
     auto doc = CreateJob(path, system, error);
     if (!doc) return Fail(error);
     std::printf("created %s\n", path.c_str());
@@ -219,6 +257,7 @@ int RunInfo(const Args& args) {
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
     std::printf("database version: %.2f\n", doc->m_dDbVersion);
     std::printf("coordinate system: %s\n", systemSummary(*doc).c_str());
+    std::printf("time zone: %s\n", strGetTimeZoneIndex().ToUtf8().c_str());
     std::printf("point groups: %lld\n", counts.groups);
     std::printf("points: %lld\n", counts.shownPoints);
     std::printf("stake points: %lld\n", counts.stakePoints);

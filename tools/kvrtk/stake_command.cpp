@@ -17,6 +17,7 @@
 #include "kvrtk/support.h"
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
 #include "tools/kvrtk/stake_targets.h"
 
@@ -138,8 +139,14 @@ void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g) {
         std::printf(" - - - - - - - - - - - -\n");
         return;
     }
-    std::printf(" %.3f %.3f %.3f %.3f %.4f %.3f %.3f %.3f", pos->x, pos->y, pos->h, g->distance, g->azimuth * kDeg,
-                g->target.x - pos->x, g->target.y - pos->y, g->target.h - pos->h);
+    // Without a height the fix gives no height and no cut or fill.
+    const bool height = fix.bHas(KvGpsFix::kHeight);
+    std::printf(" %.3f %.3f", pos->x, pos->y);
+    if (height) std::printf(" %.3f", pos->h);
+    else std::printf(" -");
+    std::printf(" %.3f %.4f %.3f %.3f", g->distance, g->azimuth * kDeg, g->target.x - pos->x, g->target.y - pos->y);
+    if (height) std::printf(" %.3f", g->target.h - pos->h);
+    else std::printf(" -");
     if (g->hasStation)
         std::printf(" %.3f %.3f", g->station, g->offset);
     else
@@ -186,9 +193,15 @@ int RunStake(const Args& args) {
     XYH recordPos;
     using Clock = std::chrono::steady_clock;
     auto lastFix = Clock::now();
+    bool timedOut = false;
     for (FixRead r; (r = reader.Next(fix, o.timeout > 0 ? 200 : -1)) != FixRead::kEnd;) {
         if (r == FixRead::kTimeout) {
-            if (std::chrono::duration<double>(Clock::now() - lastFix).count() >= o.timeout) break;
+            // Time is up: the epoch still open comes as the last fix, as at
+            // the end of a log.
+            if (!timedOut && std::chrono::duration<double>(Clock::now() - lastFix).count() >= o.timeout) {
+                reader.vStop();
+                timedOut = true;
+            }
             continue;
         }
         if (r == FixRead::kFix) lastFix = Clock::now();
@@ -206,6 +219,7 @@ int RunStake(const Args& args) {
         }
         if (r != FixRead::kFix) continue;
         ++fixes;
+        CompleteFix(fix);
         StakeGuidance g;
         XYH pos;
         bool ok = fix.bHasPosition();
@@ -231,10 +245,15 @@ int RunStake(const Args& args) {
         }
     }
     std::fflush(stdout);
-    if (fixes == 0) return Fail(source + ": no fixes");
-    if (positions == 0) return Fail(source + ": no fix with a position to guide from");
+    const std::string skipped = SkippedSummary(reader);
+    if (!skipped.empty()) std::fprintf(stderr, "kvrtk: %s\n", skipped.c_str());
+    const std::string within = timedOut ? " (stopped after " + SecondsText(o.timeout) + " s without a fix)" : "";
+    if (fixes == 0) return Fail(source + ": no fixes" + within);
+    if (positions == 0) return Fail(source + ": no fix with a position to guide from" + within);
     if (o.record.empty()) return 0;
     if (!haveRecord) return Fail("no RTK fixed position to record; the job is unchanged");
+    if (!recordFix.bHas(KvGpsFix::kHeight))
+        return Fail("the last RTK fixed position has no height to record; the job is unchanged");
 
     // Another program may have written the job while the fixes came in: the
     // point goes into the job as it is now, read again under the job's write
@@ -303,6 +322,8 @@ const CommandRegistration reg({"stake",
                                "  view      map, close (close-range view) or far\n"
                                "  line      the line the guidance refers to; - for a point\n"
                                "A fix without a usable position prints its time and quality and - for the rest.\n"
+                               KVRTK_FIX_HEIGHT_HELP "\n"
+                               "A fix without a height prints - for h and up, and --record refuses it.\n"
                                "\n"
                                "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
                                "--size WxH      size of the frames, 16 to 4096 pixels each (default 320x240)\n"
@@ -310,7 +331,8 @@ const CommandRegistration reg({"stake",
                                "                with its stake error (design minus staked) and saves the job;\n"
                                "                a name already in the job is refused\n"
                                "--timeout S     ends the run after S seconds without a fix (a live receiver or\n"
-                               "                gpsd); without it the run waits for the source to end\n"
+                               "                gpsd), the last epoch read still counting as a fix; without\n"
+                               "                it the run waits for the source to end\n"
                                "Exit status 1 when the target does not exist or cannot be staked, or the log\n"
                                "holds no fix; the job changes only with --record.",
                                RunStake, 160});

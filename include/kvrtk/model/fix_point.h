@@ -32,4 +32,11 @@ CGPSPoint GpsPointFromFix(const KvGpsFix& fix, float elevMask = 0.0f);
 // Grid position with the current coordinate system and base shift.
 XYH XYHFromFix(const KvGpsFix& fix);
 
+// A fix with a position and a height above sea level but no geoid separation
+// gets the separation of the EGM96 geoid (egm96_15.gtx, found as the datum
+// library finds its geoid grids) and so its ellipsoidal height; the fix is
+// marked kModelSeparation. TRUE when it was completed so; FALSE (fix
+// unchanged) when it needs nothing or the grid cannot be found.
+BOOL bFillGeoidSeparation(KvGpsFix& fix);
+
 KVRTK_API_END

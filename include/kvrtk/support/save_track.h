@@ -21,6 +21,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kvrtk/platform/base/stdiofilece.h"
@@ -48,6 +49,12 @@ public:
     // whole triple up to the first number that cannot be read (a partial last
     // triple, text that is no number, or a position off the globe).
     static void vReadXYHArray(const CString& path, std::vector<XYH>& points);
+    // The same, for a file that must read to its end: TRUE when every line is
+    // a number and every triple a position on the globe. Otherwise FALSE with
+    // `badLine` the line (from 1) where reading stopped, or 0 when the file
+    // cannot be opened, and `reason` saying why; `points` then holds the
+    // triples before that line.
+    static BOOL bReadTrackFile(const CString& path, std::vector<XYH>& points, int& badLine, std::string& reason);
     // WGS-84 position to grid with the current system and base shift.
     static XYH XYHFromBLH84(const BLH& blh);
 
