@@ -16,7 +16,7 @@
 #include "comm/receiver_fixtures.h"
 #include "common/temp_dir.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 
 namespace {
 

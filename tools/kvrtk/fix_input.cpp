@@ -9,7 +9,7 @@
 
 #include "kvrtk/platform/comm/gpsd_source.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
-#include "kvrtk/support/fix_point.h"
+#include "kvrtk/model/fix_point.h"
 
 namespace kvtool {
 
