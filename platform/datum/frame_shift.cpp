@@ -1,0 +1,102 @@
+// The datum shift from the receiver's frame through PROJ (frame_shift.h).
+// The operation is set up on first use from its definition, on the datum
+// library's quiet PROJ context, and set up anew when the definition changes.
+#include "kvrtk/platform/datum/frame_shift.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "kvrtk/platform/datum/datum_internal.h"
+
+struct CFrameShift::Operation {
+    explicit Operation(const std::string& text) : pj(kvdatum::NewPj(text)) {}
+    ~Operation() { kvdatum::FreePj(pj); }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    PJ* pj;
+};
+
+namespace {
+
+double g_observationEpoch = 0;
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// True when PROJ finds the grid named `name` as a grid of some kind.
+bool gridFound(const std::string& name) {
+    for (const char* kind : {"+proj=hgridshift +grids=", "+proj=vgridshift +multiplier=1 +grids=",
+                             "+proj=xyzgridshift +grids="}) {
+        PJ* pj = kvdatum::NewPj(kind + name);
+        if (pj) {
+            kvdatum::FreePj(pj);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+double SetObservationEpoch(double year) {
+    const double old = g_observationEpoch;
+    g_observationEpoch = std::isfinite(year) ? year : 0;
+    return old;
+}
+
+double dGetObservationEpoch() { return g_observationEpoch; }
+
+bool CFrameShift::bTimeDependent() const {
+    return strOperation.find("t_epoch") != std::string::npos || strOperation.find("+dt=") != std::string::npos ||
+           strOperation.find("deformation") != std::string::npos;
+}
+
+BOOL CFrameShift::bToSystem(double& B, double& L, double& H, double year) const {
+    return bRun(B, L, H, year, true);
+}
+
+BOOL CFrameShift::bFromSystem(double& B, double& L, double& H, double year) const {
+    return bRun(B, L, H, year, false);
+}
+
+BOOL CFrameShift::bRun(double& B, double& L, double& H, double year, bool forward) const {
+    if (strOperation.empty()) return TRUE;
+    if (!std::isfinite(B) || !std::isfinite(L) || !std::isfinite(H)) return FALSE;
+    if (!m_op || m_opText != strOperation) {
+        m_op = std::make_shared<Operation>(strOperation);
+        m_opText = strOperation;
+    }
+    if (!m_op->pj) return FALSE;
+    const double t = year != 0 ? year : dEpoch;
+    // The operation runs between geographic systems: latitude first, degrees.
+    PJ_COORD c = proj_coord(B / kvdatum::kDeg, L / kvdatum::kDeg, H, std::isfinite(t) && t != 0 ? t : 0);
+    proj_errno_reset(m_op->pj);
+    PJ_COORD r = proj_trans(m_op->pj, forward ? PJ_FWD : PJ_INV, c);
+    const int err = proj_errno(m_op->pj);
+    proj_errno_reset(m_op->pj);
+    if (err != 0 || !std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || !std::isfinite(r.v[2]) ||
+        r.v[0] == HUGE_VAL)
+        return FALSE;
+    B = r.v[0] * kvdatum::kDeg;
+    L = r.v[1] * kvdatum::kDeg;
+    H = r.v[2];
+    return TRUE;
+}
+
+std::string CFrameShift::strMissingGrid() const {
+    std::istringstream list(strGrids);
+    std::string name;
+    while (std::getline(list, name, ';')) {
+        name = trimmed(name);
+        // "name (file)": PROJ's name of the grid and the file that stood for
+        // it where the job was made.
+        const std::string projName = trimmed(name.substr(0, name.find(" (")));
+        if (!projName.empty() && !gridFound(projName)) return name;
+    }
+    return "";
+}
