@@ -51,6 +51,31 @@ double SetObservationEpoch(double year) {
 
 double dGetObservationEpoch() { return g_observationEpoch; }
 
+namespace {
+// Days from 1 January 1970 to the given date of the Gregorian calendar
+// (H. Hinnant's days_from_civil).
+long daysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+}  // namespace
+
+double dGpsTimeAsYear(int week, double seconds) {
+    if (week <= 0 || !std::isfinite(seconds)) return 0;
+    auto dayOf = [](long y, unsigned m, unsigned d) { return static_cast<double>(daysFromCivil(y, m, d)); };
+    const double days = dayOf(1980, 1, 6) + week * 7.0 + seconds / 86400.0;
+    long year = 1980 + static_cast<long>(std::floor((days - dayOf(1980, 1, 1)) / 365.2425));
+    while (dayOf(year + 1, 1, 1) <= days) ++year;
+    while (dayOf(year, 1, 1) > days) --year;
+    const double start = static_cast<double>(daysFromCivil(year, 1, 1));
+    const double length = static_cast<double>(daysFromCivil(year + 1, 1, 1)) - start;
+    return static_cast<double>(year) + (days - start) / length;
+}
+
 bool CFrameShift::bTimeDependent() const {
     return strOperation.find("t_epoch") != std::string::npos || strOperation.find("+dt=") != std::string::npos ||
            strOperation.find("deformation") != std::string::npos;

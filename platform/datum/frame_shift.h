@@ -79,4 +79,10 @@ private:
 double SetObservationEpoch(double year);
 double dGetObservationEpoch();
 
+// GPS time (full week number since 6 January 1980, seconds of the week) as
+// a decimal year of the calendar (leap seconds left aside: 18 s are 6e-7 of
+// a year). 0 for a week number that no receiver gives (0) or non-finite
+// seconds.
+double dGpsTimeAsYear(int week, double seconds);
+
 KVRTK_API_END

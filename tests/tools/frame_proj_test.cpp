@@ -176,11 +176,14 @@ TEST(ReceiverFrame, ConvertsLikePrecisionProjBothWays) {
         const kvtest::KvrtkResult ours = kvtest::RunKvrtk(home, "convert '" + job + "'", input);
         ASSERT_EQ(ours.status, 0) << ours.err;
         const auto grid = Rows(ours.out);
-        EXPECT_LE(WorstGrid(grid, Proj(home, c.oracle, input), c.eastFirst), kTolerance);
+        const double worst = WorstGrid(grid, Proj(home, c.oracle, input), c.eastFirst);
+        EXPECT_LE(worst, kTolerance);
 
         const kvtest::KvrtkResult back = kvtest::RunKvrtk(home, "convert '" + job + "' --inverse", GridLines(grid, c.epoch));
         ASSERT_EQ(back.status, 0) << back.err;
-        EXPECT_LE(WorstBack(Rows(back.out), points), kTolerance);
+        const double worstBack = WorstBack(Rows(back.out), points);
+        EXPECT_LE(worstBack, kTolerance);
+        std::printf("EPSG:%s %s%s: grid %.2e m from PROJ, back %.2e m\n", c.code, c.options, c.epoch, worst, worstBack);
     }
 }
 
@@ -202,6 +205,13 @@ TEST(ReceiverFrame, EpochColumnAndOptionAgree) {
 
     const std::string fixedJob = home.native("s.rpb");
     ASSERT_EQ(kvtest::RunKvrtk(home, "new '" + fixedJob + "' --epsg 25832").status, 0);
+    // The frame is kept in a table of its own, which a job without a frame
+    // of its own does not have: older programs see the tables they know.
+    EXPECT_EQ(kvtest::RunCommand("sqlite3 '" + home.native("t.db") + "' 'select Db_Frame_Code, Db_Frame_Epoch from "
+                                 "Table_Datum_Frame'"),
+              "EPSG:7912|2026.9\n");
+    EXPECT_EQ(kvtest::RunCommand("sqlite3 '" + home.native("s.db") + "' .tables | grep -c Table_Datum_Frame || true"),
+              "0\n");
     EXPECT_EQ(kvtest::RunKvrtk(home, "convert '" + fixedJob + "'", "50.1 8.7 100 2020.0\n").out,
               kvtest::RunKvrtk(home, "convert '" + fixedJob + "'", "50.1 8.7 100\n").out);
     // A fourth column that is not a year is refused for that line alone.
@@ -323,6 +333,8 @@ TEST(ReceiverFrame, InvertedHelmertStepsMatchProjsOperation) {
             local += line;
         }
         const auto theirs = Proj(home, "cs2cs -f %.6f EPSG:" + std::string(f.base) + " EPSG:" + f.code, local);
-        EXPECT_LE(WorstGrid(Rows(ours.out), theirs, f.eastFirst), kTolerance);
+        const double worst = WorstGrid(Rows(ours.out), theirs, f.eastFirst);
+        EXPECT_LE(worst, kTolerance);
+        std::printf("EPSG:%s (%s): grid %.2e m from PROJ\n", f.code, name.c_str(), worst);
     }
 }

@@ -57,7 +57,8 @@ const std::vector<Command> kJobCommands = {
          RunAddPoint},
         {"list", "kvrtk list JOB.rpb [--wgs84]",
          "Lists the points and stake points: name, code and grid x y h, or with --wgs84 latitude,\n"
-         "longitude (degrees) and ellipsoidal height.",
+         "longitude (degrees) and ellipsoidal height in the job's receiver frame (WGS 84 unless\n"
+         "`info` names another).",
          RunList},
         {"convert", "kvrtk convert JOB.rpb [--inverse] [--epoch YEAR]",
          "Reads lines \"latitude longitude height [epoch]\" (decimal degrees and ellipsoidal height\n"
