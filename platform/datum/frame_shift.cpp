@@ -20,8 +20,6 @@ struct CFrameShift::Operation {
 
 namespace {
 
-double g_observationEpoch = 0;
-
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
     if (b == std::string::npos) return "";
@@ -42,14 +40,6 @@ bool gridFound(const std::string& name) {
 }
 
 }  // namespace
-
-double SetObservationEpoch(double year) {
-    const double old = g_observationEpoch;
-    g_observationEpoch = std::isfinite(year) ? year : 0;
-    return old;
-}
-
-double dGetObservationEpoch() { return g_observationEpoch; }
 
 namespace {
 // Days from 1 January 1970 to the given date of the Gregorian calendar
