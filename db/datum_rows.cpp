@@ -1,6 +1,9 @@
 // The rows of the coordinate-system tables of the job database: the
 // classic-form system in Table_Datum_Cur and the current new-form system in
-// Table_Datum_New, one row each. Every value is bound, never spliced into the statement. Rows are read
+// Table_Datum_New, one row each; beside them Table_Datum_Frame, which older
+// programs do not know and leave alone, holds the new-form system's
+// receiver frame and PROJ's operation from it (at most one row; none for a
+// receiver in WGS 84 with the system's own parameters). Every value is bound, never spliced into the statement. Rows are read
 // with the typed column readers of a stepped query: a whole-table text result
 // would round every real to 15 digits, and a protected parameter would then
 // not come back bit for bit.
@@ -199,6 +202,38 @@ void readConventions(CDatumCommon& s, CppSQLite3ResultSet& t, const char* prefix
     s.bEast = t.intField(col("bEast").c_str(), 0);
 }
 
+// The receiver's frame of the new-form system, in its own table.
+constexpr const char* kTable_Datum_Frame = "Table_Datum_Frame";
+
+Value longText(const std::string& s) { return Value{Value::kText, 0.0, 0, s}; }
+
+void writeFrame(const CFrameShift& f) {
+    const bool plain = f.strFrame == CFrameShift().strFrame && f.dEpoch == 0 && f.strOperation.empty();
+    const bool exists = !g_JobDb.tableColumns(kTable_Datum_Frame).empty();
+    if (exists) g_JobDb.executeUpdate("delete from Table_Datum_Frame");
+    if (plain) return;  // a job without a frame of its own keeps the tables older programs know
+    if (!exists)
+        g_JobDb.executeUpdate(
+            "create table Table_Datum_Frame (Db_Frame_Code text, Db_Frame_Name text, Db_Frame_Epoch real, "
+            "Db_Frame_Operation text, Db_Frame_Grids text, Db_Frame_Description text)");
+    runBound(insertSql(kTable_Datum_Frame, 6), {longText(f.strFrame), longText(f.strFrameName), real(f.dEpoch),
+                                                longText(f.strOperation), longText(f.strGrids),
+                                                longText(f.strDescription)});
+}
+
+void readFrame(CFrameShift& f) {
+    f = CFrameShift();
+    if (g_JobDb.tableColumns(kTable_Datum_Frame).empty()) return;
+    CppSQLite3ResultSet t = g_JobDb.executeQuery("select * from Table_Datum_Frame");
+    if (t.atEnd()) return;
+    f.strFrame = t.stringField("Db_Frame_Code", "");
+    f.strFrameName = t.stringField("Db_Frame_Name", "");
+    f.dEpoch = t.floatField("Db_Frame_Epoch", 0.0);
+    f.strOperation = t.stringField("Db_Frame_Operation", "");
+    f.strGrids = t.stringField("Db_Frame_Grids", "");
+    f.strDescription = t.stringField("Db_Frame_Description", "");
+}
+
 }  // namespace
 
 void CJobDatabase::DataBase_Write_CurDatum(CDatum& s) {
@@ -242,6 +277,7 @@ void CJobDatabase::DataBase_Insert_NewDatum(CDatumNew& s) {
     v.push_back(integer(s.bEast));
     v.push_back(integer(0));  // nType
     runBound(insertSql(kTable_Datum_New, v.size()), v);
+    writeFrame(s.Frame);
 
     // The single row takes the parameters of its projection type.
     const CDatumBase* proj = s.pGetDatumBase();
@@ -287,6 +323,7 @@ bool CJobDatabase::DataBase_Read_NewDatum(CDatumNew& s) {
     s.dMapHigh = t.floatField("Db_NewDatum_dMapHigh", 0.0);
     s.strEgmFile = CString::FromUtf8(t.stringField("Db_NewDatum_strEgmFile", ""));
     if (hasColumn(kTable_Datum_New, "Db_NewDatum_bEast")) readConventions(s, t, "Db_NewDatum_");
+    readFrame(s.Frame);
 
     // The projection object is made anew for the stored type.
     CDatumBase* proj = CDatumBase::pCreate(type);

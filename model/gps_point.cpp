@@ -216,7 +216,27 @@ BOOL CGPSPoint::bGetSatElev(SatElev& satElev) const {
 
 // ---- conversions ---------------------------------------------------------
 
+namespace {
+// A position that carries its GPS time is converted at its own epoch: a
+// datum shift with rates (ITRF to a plate-fixed datum) moves it by the
+// plate's drift since the frame's epoch. The previous epoch comes back after.
+class OwnEpoch {
+public:
+    explicit OwnEpoch(const CGPSPoint& p) : m_old(dGetObservationEpoch()) {
+        PointTime t;
+        if (p.bGetTime(t)) SetObservationEpoch(dGpsTimeAsYear(t.usGPSWeek, t.ulMillisecs / 1000.0));
+    }
+    ~OwnEpoch() { SetObservationEpoch(m_old); }
+    OwnEpoch(const OwnEpoch&) = delete;
+    OwnEpoch& operator=(const OwnEpoch&) = delete;
+
+private:
+    double m_old;
+};
+}  // namespace
+
 XYH CGPSPoint::XYHConvert(bool plainWgs84) const {
+    const OwnEpoch epoch(*this);
     switch (uGetCoordType()) {
     case kGrid:
         return XYH(m_dX, m_dY, m_dH);
@@ -240,6 +260,7 @@ XYH CGPSPoint::XYHConvert(bool plainWgs84) const {
 XYH CGPSPoint::XYHGet() const { return XYHConvert(false); }
 
 BLH CGPSPoint::BLHGet() const {
+    const OwnEpoch epoch(*this);
     switch (uGetCoordType()) {
     case kLocalGeodetic:
         return BLH(m_dX, m_dY, m_dH);
@@ -253,6 +274,7 @@ BLH CGPSPoint::BLHGet() const {
 }
 
 BLH CGPSPoint::BLH84Get() const {
+    const OwnEpoch epoch(*this);
     switch (uGetCoordType()) {
     case kWgs84Geodetic:
         return BLH(m_dX, m_dY, m_dH);
@@ -266,6 +288,7 @@ BLH CGPSPoint::BLH84Get() const {
 }
 
 XYZ CGPSPoint::XYZ84Get() const {
+    const OwnEpoch epoch(*this);
     switch (uGetCoordType()) {
     case kWgs84Ecef:
         return XYZ(m_dX, m_dY, m_dH);

@@ -7,6 +7,7 @@
 #include "kvrtk/platform/datum/datum_internal.h"
 #include "kvrtk/platform/datum/datumnew.h"
 #include "kvrtk/platform/datum/datumstate.h"
+#include "kvrtk/platform/datum/frame_shift.h"
 
 using namespace kvdatum;
 
@@ -68,14 +69,41 @@ BOOL Inverse(XYZ& v, const Helmert& p) {
     v = XYZ(x, y, z);
     return TRUE;
 }
+
+// The receiver's frame to the system's datum (and back) through PROJ's
+// operation: the Earth-centred position of the frame, formed on the WGS-84
+// ellipsoid like every receiver position here, gives back the frame's
+// geodetic position exactly; the operation yields the position on the
+// system's datum, made Earth-centred on the system's ellipsoid.
+BOOL FrameShift(XYZ& v, const CDatumNew& system, bool toSystem) {
+    const double wgsF = 1.0 / kWgs84InvF, sysF = FlatteningOf(system.dF);
+    double b, l, h, x, y, z;
+    const double fromA = toSystem ? kWgs84A : system.dA, fromF = toSystem ? wgsF : sysF;
+    const double toA = toSystem ? system.dA : kWgs84A, toF = toSystem ? sysF : wgsF;
+    if (!EcefToGeod(fromA, fromF, v.X, v.Y, v.Z, b, l, h)) return Done(false);
+    const double epoch = dGetObservationEpoch();
+    const BOOL ok = toSystem ? system.Frame.bToSystem(b, l, h, epoch) : system.Frame.bFromSystem(b, l, h, epoch);
+    if (!ok || !GeodToEcef(toA, toF, b, l, h, x, y, z)) return Done(false);
+    v = XYZ(x, y, z);
+    return TRUE;
+}
+
+const CDatumNew* InstalledFrameSystem() {
+    const CDatumNew* d = pGetNewDatum();
+    return d && d->Frame.bUsesOperation() ? d : nullptr;
+}
 }  // namespace
 
 BOOL XYZ::bConvert() {
     if (bGetDir()) return FALSE;
+    if (const CDatumNew* d = InstalledFrameSystem()) return FrameShift(*this, *d, true);
     return Forward(*this, CurrentHelmert());
 }
 BOOL XYZ::bConvert(const CDatum& system) { return Forward(*this, HelmertOf(system)); }
-BOOL XYZ::bConvert(const CDatumNew& system) { return Forward(*this, HelmertOf(system)); }
+BOOL XYZ::bConvert(const CDatumNew& system) {
+    if (system.Frame.bUsesOperation()) return FrameShift(*this, system, true);
+    return Forward(*this, HelmertOf(system));
+}
 
 BOOL XYZ::InConvert() {
     if (bGetDir()) {
@@ -88,10 +116,14 @@ BOOL XYZ::InConvert() {
         *this = XYZ(x, y, z);
         return TRUE;
     }
+    if (const CDatumNew* d = InstalledFrameSystem()) return FrameShift(*this, *d, false);
     return Inverse(*this, CurrentHelmert());
 }
 BOOL XYZ::InConvert(const CDatum& system) { return Inverse(*this, HelmertOf(system)); }
-BOOL XYZ::InConvert(const CDatumNew& system) { return Inverse(*this, HelmertOf(system)); }
+BOOL XYZ::InConvert(const CDatumNew& system) {
+    if (system.Frame.bUsesOperation()) return FrameShift(*this, system, false);
+    return Inverse(*this, HelmertOf(system));
+}
 
 double XYZ::dis() const { return std::sqrt(X * X + Y * Y + Z * Z); }
 double XYZ::dis(const XYZ& o) const { return (*this - o).dis(); }

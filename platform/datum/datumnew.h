@@ -4,6 +4,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include "kvrtk/platform/datum/datumcommon.h"
+#include "kvrtk/platform/datum/frame_shift.h"
 #include "kvrtk/platform/datum/projections.h"
 #include "kvrtk/platform/mfc/archive.h"
 #include "kvrtk/platform/mfc/object.h"
@@ -21,6 +22,11 @@ public:
     ~CDatumNew() override;  // uninstalls itself when it is the installed system
 
     int DatumType = 29;  // projection type
+
+    // The receiver's frame and PROJ's operation from it to this system's
+    // datum. Kept beside the system's rows in the job database; the archive
+    // form and the coordinate-system tables do not carry it.
+    CFrameShift Frame;
 
     // Projection object (owned); null for type 3 and unknown types.
     CDatumBase* pGetDatumBase() const { return m_pDatum; }

@@ -1,6 +1,7 @@
 // Process-wide state of the datum library: the current classic system
 // parameters and the installed new-form system, the base shift, the reference
-// point, the geoid module, the direction flag, the time zone and the language.
+// point, the geoid module, the direction flag, the time zone, the language
+// and the epoch of the observation being converted (frame_shift.h).
 //
 // Every setter returns the value it replaces, so that a caller can put the
 // previous state back exactly. All calls come from one thread.

@@ -15,6 +15,11 @@ using kvepsg::PjPtr;
 // its datum transformation (epsg_transform.cpp); this file ties them to the
 // system's name, ellipsoid and area of use.
 bool bSystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error) {
+    return bSystemFromEpsgInFrame(code, allowNoDatumShift, EpsgFrame(), system, info, error);
+}
+
+bool bSystemFromEpsgInFrame(int code, bool allowNoDatumShift, const EpsgFrame& frame, CDatumNew& system,
+                            EpsgImport& info, std::string& error) {
     std::unique_ptr<PJ_CONTEXT, CtxDeleter> ctxHolder(proj_context_create());
     PJ_CONTEXT* ctx = ctxHolder.get();
     proj_log_level(ctx, PJ_LOG_NONE);
@@ -61,8 +66,12 @@ bool bSystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgIm
         info.area[3] = 90;
     }
 
-    if (!kvepsg::bDatumShiftFromEpsg(ctx, crs.get(), codeText, allowNoDatumShift, haveArea, info, result, error))
-        return false;
+    const bool shifted =
+        frame.bGiven()
+            ? kvepsg::bFrameShiftFromEpsg(ctx, crs.get(), codeText, allowNoDatumShift, haveArea, frame, info, result,
+                                          error)
+            : kvepsg::bDatumShiftFromEpsg(ctx, crs.get(), codeText, allowNoDatumShift, haveArea, info, result, error);
+    if (!shifted) return false;
     system = result;
     return true;
 }

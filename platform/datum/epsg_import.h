@@ -27,6 +27,7 @@ struct EpsgImport {
     std::string method;     // the projection method's name
     std::string transform;  // the datum transformation taken: name, code, accuracy, kind; or why none
     std::string note;       // a better transformation that the job cannot carry, or empty
+    std::string frame;      // the receiver's frame: name, code and epoch
     double area[4] = {-180, -90, 180, 90};  // area of use: west, south, east, north (degrees)
 };
 
@@ -40,5 +41,32 @@ struct EpsgImport {
 // Helmert one of PROJ's list for the system's area of use, reversed exactly
 // (helmert_reverse.h).
 bool bSystemFromEpsg(int code, bool allowNoDatumShift, CDatumNew& system, EpsgImport& info, std::string& error);
+
+// Where and in which frame the receiver measures.
+struct EpsgFrame {
+    // The receiver's frame: a geographic 2D or 3D or a geocentric system of
+    // PROJ's database (4326 WGS 84, 4490 CGCS2000, 4258 ETRS89, 7912
+    // ITRF2014 ...), and its epoch as a decimal year (0: none given; a
+    // time-dependent operation then takes the year of today).
+    int frameCode = 4326;
+    double epoch = 0;
+    // A site (degrees) at which PROJ chooses the operation among those whose
+    // grids are installed.
+    bool haveSite = false;
+    double siteLat = 0, siteLon = 0;
+    // True when either differs from the plain receiver in WGS 84 without a site.
+    bool bGiven() const { return frameCode != 4326 || epoch != 0 || haveSite; }
+};
+
+// The same with the receiver's frame and site: the datum transformation is
+// PROJ's operation from the frame to the system's datum (none when the two
+// share their datum), kept in system.Frame; the system's 7 parameters are
+// those of the operation at the frame's epoch when it is a Helmert one, so
+// that programs that read only those convert sensibly. Without a site the
+// operation is chosen as above among the 3-, 7- and 15-parameter ones; with
+// a site it is the first PROJ lists there among those whose grids are
+// installed, whatever its kind.
+bool bSystemFromEpsgInFrame(int code, bool allowNoDatumShift, const EpsgFrame& frame, CDatumNew& system,
+                            EpsgImport& info, std::string& error);
 
 KVRTK_API_END

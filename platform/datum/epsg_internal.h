@@ -12,6 +12,7 @@
 class CDatumBase;
 class CDatumNew;
 struct EpsgImport;
+struct EpsgFrame;
 
 namespace kvepsg {
 
@@ -43,5 +44,12 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
 // is the system's own area of use. false with a one-line reason in error.
 bool bDatumShiftFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, bool allowNoDatumShift,
                          bool haveArea, EpsgImport& info, CDatumNew& result, std::string& error);
+
+// The datum transformation from the receiver's frame (frame.bGiven()) as
+// PROJ's operation, set on result and result.Frame; same arguments as
+// bDatumShiftFromEpsg.
+bool bFrameShiftFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, bool allowNoDatumShift,
+                         bool haveArea, const EpsgFrame& frame, EpsgImport& info, CDatumNew& result,
+                         std::string& error);
 
 }  // namespace kvepsg

@@ -13,6 +13,7 @@
 #include "kvrtk/platform/datum/datumnew.h"
 #include "kvrtk/platform/datum/helmert_reverse.h"
 #include "kvrtk/platform/datum/epsg_import.h"
+#include "kvrtk/platform/datum/frame_shift.h"
 
 KVRTK_API_BEGIN
 

@@ -8,6 +8,7 @@
 #include "kvrtk/platform/datum/datumnew.h"
 #include "kvrtk/platform/datum/datumstate.h"
 #include "kvrtk/platform/datum/egm.h"
+#include "kvrtk/platform/datum/frame_shift.h"
 #include "kvrtk/platform/win/win.h"
 
 namespace kvdatum {
@@ -22,6 +23,7 @@ struct State {
     CRefPt* refPt = nullptr;
     int dir = 0;
     float timeZone = 8.0f;
+    double observationEpoch = 0;  // decimal year; 0: the frame's epoch
     bool lastOk = true;
     unsigned long failures = 0;
     Projector classic;  // PROJ object of the current classic system
@@ -200,6 +202,13 @@ float vSetTimeZone(float hours) {
     return old;
 }
 float fGetTimeZone() { return S().timeZone; }
+
+double SetObservationEpoch(double year) {
+    const double old = S().observationEpoch;
+    S().observationEpoch = std::isfinite(year) ? year : 0;
+    return old;
+}
+double dGetObservationEpoch() { return S().observationEpoch; }
 
 long lngGetTimeZoneSec() {
     const double sec = static_cast<double>(S().timeZone) * 3600.0;

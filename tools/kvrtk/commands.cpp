@@ -24,7 +24,10 @@ const std::vector<Command> kJobCommands = {
          "points, lines and calibration pairs), saves it, opens it again and prints a summary.\n"
          "DIR is the folder to write into (a fresh temporary folder when left out).",
          RunDemo},
-        {"new", "kvrtk new JOB.rpb [--epsg CODE [--no-datum-shift] | --system NAME] [--time-zone +HH:MM]",
+        {"new",
+         "kvrtk new JOB.rpb [--epsg CODE [--fix-frame EPSG:CODE[@YEAR]] [--site LAT,LON] [--no-datum-shift] |\n"
+         "                  --system NAME] [--geoid egm96|FILE|none]\n"
+         "                  [--time-zone +HH:MM]",
          "Creates a new job (JOB.rpb and its database JOB.db).\n"
          "  --epsg CODE    a projected system from PROJ's database, with its ellipsoid and the first\n"
          "                 3- or 7-parameter transformation to WGS 84 that PROJ lists for the\n"
@@ -32,7 +35,18 @@ const std::vector<Command> kJobCommands = {
          "  --no-datum-shift  take a system on a datum other than WGS 84 for which PROJ has no\n"
          "                 such transformation, without any: its coordinates are then off by the\n"
          "                 datum difference, often hundreds of metres\n"
+         "  --fix-frame EPSG:CODE[@YEAR]  the frame of the receiver's positions (default EPSG:4326,\n"
+         "                 WGS 84): e.g. 4490 CGCS2000, 4258 ETRS89, 7844 GDA2020, 6318 NAD83(2011)\n"
+         "                 from a reference network, 7912 ITRF2014 or 9989 ITRF2020 from a precise\n"
+         "                 point-positioning service, with the epoch of the frame; the datum\n"
+         "                 transformation is PROJ's from that frame to the system's datum (none for\n"
+         "                 the same datum); one with rates is run at each observation's epoch\n"
+         "  --site LAT,LON  take the operation PROJ uses at the site (decimal degrees) among those\n"
+         "                 whose grids are installed; a grid-based one needs its grid wherever the\n"
+         "                 job is opened\n"
          "  --system NAME  UTMzzN / UTMzzS (WGS 84), or a system of NewDatums.ini by name\n"
+         "  --geoid G      egm96 (EGM96 from PROJ's data), a geoid grid file (GTX), or none (the\n"
+         "                 default): grid heights are orthometric with a geoid, else ellipsoidal\n"
          "  --time-zone +HH:MM  the job's local time, UTC plus this offset (-HH:MM west of\n"
          "                 Greenwich); the machine's own offset when left out",
          RunNew},
@@ -46,13 +60,18 @@ const std::vector<Command> kJobCommands = {
          RunAddPoint},
         {"list", "kvrtk list JOB.rpb [--wgs84]",
          "Lists the points and stake points: name, code and grid x y h, or with --wgs84 latitude,\n"
-         "longitude (degrees) and ellipsoidal height.",
+         "longitude (degrees) and ellipsoidal height in the job's receiver frame (WGS 84 unless\n"
+         "`info` names another).",
          RunList},
-        {"convert", "kvrtk convert JOB.rpb [--inverse]",
-         "Reads lines \"latitude longitude height\" (decimal degrees, WGS 84) from standard input\n"
-         "and writes \"x y h\" (grid north, east, height) in the job's coordinate system; with\n"
-         "--inverse the other way. One line out for each line in; a line that cannot be read gives\n"
-         "an error on standard error, an empty output line and exit status 1 at the end.",
+        {"convert", "kvrtk convert JOB.rpb [--inverse] [--epoch YEAR]",
+         "Reads lines \"latitude longitude height [epoch]\" (decimal degrees and ellipsoidal height\n"
+         "in metres, in the job's receiver frame, WGS 84 unless `info` names another) from standard\n"
+         "input and writes \"x y h\" (grid north, east, metres; h is orthometric when the job has a\n"
+         "geoid, else ellipsoidal) in the job's coordinate system; with --inverse the other way.\n"
+         "The epoch (decimal year) of a line, or --epoch for all lines, is the time of the\n"
+         "observation for a time-dependent datum transformation (default: the frame's epoch).\n"
+         "One line out for each line in; a line that cannot be read gives an error on standard\n"
+         "error, an empty output line and exit status 1 at the end.",
          RunConvert},
 };
 

@@ -14,6 +14,7 @@
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
 #include "kvrtk/platform/datum/epsg_import.h"
+#include "kvrtk/platform/datum/frame_shift.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
@@ -103,6 +104,124 @@ std::string systemSummary(CRTKDoc& doc) {
     return out.str();
 }
 
+// ---- The receiver's frame, the site and the geoid of `new` ----
+
+struct FrameOptions {
+    EpsgFrame frame;
+    bool haveFrame = false;
+    std::string geoid;  // "egm96", a grid file, "none"; empty: not given
+    bool haveGeoid = false;
+};
+
+// "EPSG:CODE[@EPOCH]" (the EPSG: prefix may be left out).
+bool parseFrame(const std::string& text, EpsgFrame& frame) {
+    std::string code = text.rfind("EPSG:", 0) == 0 ? text.substr(5) : text;
+    const auto at = code.find('@');
+    if (at != std::string::npos) {
+        double epoch = 0;
+        if (!ParseNumber(code.substr(at + 1), epoch) || !(epoch > 0 && epoch < 10000)) return false;
+        frame.epoch = epoch;
+        code.resize(at);
+    }
+    long value = 0;
+    if (!ParseCode(code, std::numeric_limits<int>::max(), value)) return false;
+    frame.frameCode = static_cast<int>(value);
+    return true;
+}
+
+// "LAT,LON" in decimal degrees.
+bool parseSite(const std::string& text, EpsgFrame& frame) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    double lat = 0, lon = 0;
+    if (!ParseNumber(text.substr(0, comma), lat) || !ParseNumber(text.substr(comma + 1), lon)) return false;
+    if (!(std::fabs(lat) <= 90.0) || !(std::fabs(lon) <= 180.0)) return false;
+    frame.haveSite = true;
+    frame.siteLat = lat;
+    frame.siteLon = lon;
+    return true;
+}
+
+// One frame, site or geoid option at args[i] (moving i past its value):
+// 1 taken, 0 not one of these, -1 given wrongly (a usage error, said on stderr).
+int takeFrameOption(const Args& args, size_t& i, FrameOptions& o) {
+    const std::string& name = args[i];
+    if (name != "--fix-frame" && name != "--site" && name != "--geoid") return 0;
+    if (i + 1 >= args.size()) return -1;
+    const std::string& value = args[++i];
+    bool ok = false;
+    if (name == "--fix-frame" && !o.haveFrame) {
+        ok = parseFrame(value, o.frame);
+        o.haveFrame = true;
+        if (!ok) std::fprintf(stderr, "kvrtk: --fix-frame takes EPSG:CODE or EPSG:CODE@YEAR, not '%s'\n", EchoOf(value).c_str());
+    } else if (name == "--site" && !o.frame.haveSite) {
+        ok = parseSite(value, o.frame);
+        if (!ok) std::fprintf(stderr, "kvrtk: --site takes LAT,LON in decimal degrees, not '%s'\n", EchoOf(value).c_str());
+    } else if (name == "--geoid" && !o.haveGeoid) {
+        ok = !value.empty();
+        o.geoid = value;
+        o.haveGeoid = true;
+    }
+    return ok ? 1 : -1;
+}
+
+// Sets the system's geoid file: egm96 (EGM96 from PROJ's data), none, or a
+// grid file (a bare name is looked for where PROJ keeps its grids, a path is
+// kept whole). False with the reason when the file cannot be read.
+bool applyGeoid(const std::string& geoid, CDatumNew& system, std::string& error) {
+    if (geoid == "none") {
+        system.strEgmFile = CString();
+        return true;
+    }
+    std::string file = geoid == "egm96" ? CEgmModule::strDefaultFile().ToUtf8() : geoid;
+    if (file.find('/') != std::string::npos) {
+        char* real = ::realpath(file.c_str(), nullptr);
+        if (real) {
+            file = real;
+            std::free(real);
+        }
+    }
+    system.strEgmFile = CString::FromUtf8(file);
+    if (!system.InitGGFFile()) {
+        error = "the geoid grid " + EchoOf(geoid) + " cannot be found or read";
+        return false;
+    }
+    return true;
+}
+
+std::string frameSummary(const CDatumNew& s) {
+    std::string text = s.Frame.strFrameName + " (" + s.Frame.strFrame + ")";
+    if (s.Frame.dEpoch != 0) {
+        std::ostringstream year;
+        year << s.Frame.dEpoch;
+        text += " at epoch " + year.str();
+    }
+    return EscapeField(text);
+}
+
+std::string geoidSummary(const CDatumNew& s) {
+    if (s.strEgmFile.IsEmpty()) return "none (heights are ellipsoidal)";
+    return EscapeField(s.strEgmFile.ToUtf8()) + " (heights are orthometric)";
+}
+
+// The job's datum transformation can run on this machine: every grid it
+// names is where PROJ looks. False with the reason otherwise.
+bool frameReady(const std::string& job, const CDatumNew* s, std::string& error) {
+    if (!s || !s->Frame.bUsesOperation()) return true;
+    const std::string missing = s->Frame.strMissingGrid();
+    if (!missing.empty()) {
+        error = job + ": the job's datum transformation needs the grid " + EchoOf(missing) +
+                ", which PROJ cannot find on this machine (install it where PROJ looks for grids, or set PROJ_DATA)";
+        return false;
+    }
+    double b = 0.7, l = 0.2, h = 0;
+    if (!s->Frame.bToSystem(b, l, h, 0) && s->Frame.strGrids.empty()) {
+        error = job + ": PROJ cannot run the job's datum transformation " + EchoOf(s->Frame.strDescription, 200);
+        return false;
+    }
+    return true;
+}
+
 // Arguments of the form JOB.rpb [SWITCH]; false on anything else.
 bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bool& on) {
     for (const auto& a : args) {
@@ -183,9 +302,12 @@ int RunNew(const Args& args) {
         std::fprintf(stderr, "kvrtk: --time-zone takes an offset from UTC as +HH:MM or -HH:MM, at most 14 hours\n");
         return Usage(cmd);
     }
+    FrameOptions frameOptions;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i == zoneAt) { ++i; continue; }  // --time-zone and its value
-        if (args[i] == "--epsg" && i + 1 < args.size() && !haveEpsg) {
+        if (const int taken = takeFrameOption(args, i, frameOptions)) {
+            if (taken < 0) return Usage(cmd);
+        } else if (args[i] == "--epsg" && i + 1 < args.size() && !haveEpsg) {
             epsg = args[++i];
             haveEpsg = true;
         } else if (args[i] == "--system" && i + 1 < args.size() && !haveSystem) {
@@ -202,6 +324,7 @@ int RunNew(const Args& args) {
         }
     }
     if (path.empty() || (haveEpsg && haveSystem) || (noDatumShift && !haveEpsg)) return Usage(cmd);
+    if (frameOptions.frame.bGiven() && !haveEpsg) return Usage(cmd);  // the frame is PROJ's: --epsg only
 
     CDatumNew system;
     std::string error;
@@ -213,10 +336,12 @@ int RunNew(const Args& args) {
             return 2;
         }
         EpsgImport info;
-        if (!bSystemFromEpsg(static_cast<int>(code), noDatumShift, system, info, error)) return Fail(error);
+        if (!bSystemFromEpsgInFrame(static_cast<int>(code), noDatumShift, frameOptions.frame, system, info, error))
+            return Fail(error);
         std::printf("coordinate system: %s (%s)\n", info.name.c_str(), info.method.c_str());
         std::printf("area of use: %s to %s east, %s to %s north\n", Fixed(info.area[0], 2).c_str(),
                     Fixed(info.area[2], 2).c_str(), Fixed(info.area[1], 2).c_str(), Fixed(info.area[3], 2).c_str());
+        if (!info.frame.empty()) std::printf("receiver's frame: %s\n", info.frame.c_str());
         std::printf("datum transformation: %s\n", info.transform.c_str());
         if (!info.note.empty()) std::printf("note: %s\n", info.note.c_str());
     } else if (haveSystem) {
@@ -234,6 +359,10 @@ int RunNew(const Args& args) {
         }
     }
     vSetTimeZone(zoneHours);
+    if (frameOptions.haveGeoid) {
+        if (!applyGeoid(frameOptions.geoid, system, error)) return Fail(error);
+        std::printf("geoid: %s\n", geoidSummary(system).c_str());
+    }
     auto doc = CreateJob(path, system, error);
     if (!doc) return Fail(error);
     std::printf("created %s\n", path.c_str());
@@ -258,6 +387,14 @@ int RunInfo(const Args& args) {
     std::printf("database version: %.2f\n", doc->m_dDbVersion);
     std::printf("coordinate system: %s\n", systemSummary(*doc).c_str());
     std::printf("time zone: %s\n", strGetTimeZoneIndex().ToUtf8().c_str());
+    if (const CDatumNew* s = doc->m_pCurDatumNew) {
+        std::printf("receiver's frame: %s\n", frameSummary(*s).c_str());
+        if (!s->Frame.strDescription.empty())
+            std::printf("datum transformation: %s\n", EscapeField(s->Frame.strDescription).c_str());
+        std::printf("geoid: %s\n", geoidSummary(*s).c_str());
+        std::string missing;
+        if (!frameReady(args[0], s, missing)) std::printf("warning: %s\n", missing.c_str());
+    }
     std::printf("point groups: %lld\n", counts.groups);
     std::printf("points: %lld\n", counts.shownPoints);
     std::printf("stake points: %lld\n", counts.stakePoints);
@@ -362,10 +499,26 @@ int RunList(const Args& args) {
 int RunConvert(const Args& args) {
     std::string path;
     bool inverse = false;
-    if (!parseJobAndSwitch(args, "--inverse", path, inverse)) return Usage(CommandNamed("convert"));
+    double allEpoch = 0;  // --epoch: the epoch of every line without its own
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--inverse" && !inverse) {
+            inverse = true;
+        } else if (args[i] == "--epoch" && i + 1 < args.size() && allEpoch == 0) {
+            if (!ParseNumber(args[++i], allEpoch) || !(allEpoch > 0 && allEpoch < 10000))
+                return Usage(CommandNamed("convert"));
+        } else if (args[i].empty() || args[i][0] == '-' || !path.empty()) {
+            return Usage(CommandNamed("convert"));
+        } else {
+            path = args[i];
+        }
+    }
+    if (path.empty()) return Usage(CommandNamed("convert"));
     std::string error;
     auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);  // only the coordinate system is needed
     if (!doc) return Fail(error);
+    // A datum transformation that cannot run here converts nothing rather
+    // than something else.
+    if (!frameReady(path, doc->m_pCurDatumNew, error)) return Fail(error);
     std::string line;
     long lineNo = 0;
     bool failed = false;
@@ -380,11 +533,14 @@ int RunConvert(const Args& args) {
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream in(line);
-        std::string a, b, c, extra;
+        std::string a, b, c, e, extra;
         double v[3];
-        bool ok = static_cast<bool>(in >> a >> b >> c) && !(in >> extra) && ParseNumber(a, v[0]) &&
-                  ParseNumber(b, v[1]) && ParseNumber(c, v[2]);
+        double epoch = allEpoch;
+        bool ok = static_cast<bool>(in >> a >> b >> c) && ParseNumber(a, v[0]) && ParseNumber(b, v[1]) &&
+                  ParseNumber(c, v[2]);
+        if (ok && (in >> e)) ok = !(in >> extra) && ParseNumber(e, epoch) && epoch > 0 && epoch < 10000;
         if (ok && !inverse) ok = std::fabs(v[0]) <= 90.0 && std::fabs(v[1]) <= 360.0;
+        const double previousEpoch = SetObservationEpoch(epoch);
         if (ok) {
             if (!inverse) {
                 XYH r;
@@ -401,9 +557,11 @@ int RunConvert(const Args& args) {
                 std::fprintf(stderr, "kvrtk: line %ld: \"%s\" lies outside what the job's coordinate system can convert\n",
                              lineNo, EchoOf(line).c_str());
         } else {
-            std::fprintf(stderr, "kvrtk: line %ld: expected three numbers%s, got \"%s\"\n", lineNo,
-                         inverse ? " (x y h)" : " (latitude longitude height)", EchoOf(line).c_str());
+            std::fprintf(stderr, "kvrtk: line %ld: expected three numbers and an optional epoch%s, got \"%s\"\n",
+                         lineNo, inverse ? " (x y h [year])" : " (latitude longitude height [year])",
+                         EchoOf(line).c_str());
         }
+        SetObservationEpoch(previousEpoch);
         if (!ok) {
             std::printf("\n");  // one line out for each line in
             failed = true;
