@@ -16,6 +16,7 @@
 #include "kvrtk/platform/win/win.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/document_exports.h"
+#include "tools/kvrtk/gis_exchange.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -26,7 +27,8 @@ int RunImport(const Args& args);
 int RunExport(const Args& args);
 
 const CommandRegistration importCommand({
-    "import", "kvrtk import JOB.rpb FILE [--format N] [--wgs84 | --to-wgs84 | --power | --project]",
+    "import", "kvrtk import JOB.rpb FILE [--format N] [--wgs84 | --to-wgs84 | --power | --project]\n"
+    "       kvrtk import JOB.rpb FILE (--columns COLUMNS | --landxml [--design] | --design [--tolerance M])",
     "Reads a point list into the job and prints how many points the job gained.\n"
     "  --format N   line format of a grid or WGS-84 list (required for them):\n"
     "               0 name,X,Y,H   1 name,code,X,Y,H   2 X,Y,H,name  (comma separated)\n"
@@ -38,7 +40,21 @@ const CommandRegistration importCommand({
     "  --to-wgs84   a grid list whose points are stored as WGS-84 positions\n"
     "  --power      a power-line list X,Y,H,name (a format may be given and is not used)\n"
     "  --project    a project file (.rpt)\n"
-    "Every line is a point, blank lines included; a file is read whole or not at all.",
+    "Every line is a point, blank lines included; a file is read whole or not at all.\n"
+    "  --columns COLUMNS  a list with named columns, comma, semicolon or tab separated,\n"
+    "               quoted fields as RFC 4180 has them: COLUMNS is name,code,n,e,h in the\n"
+    "               file's order (- passes a column over; code may be left out), or\n"
+    "               'header' to take them from the header line (name, code, n/north/northing,\n"
+    "               e/east/easting, h/height/elevation/z; other columns are passed over).\n"
+    "               Blank lines are passed over; a fault refuses the list with its line.\n"
+    "  --landxml    the CgPoints of a LandXML file (metric or imperial units, pntRef and\n"
+    "               nested groups); documents with a DTD are refused\n"
+    "  --design     stake points: from a LandXML file with --landxml, or a CAD drawing\n"
+    "               (DXF): POINTs and block INSERTs become stake points (named by the\n"
+    "               INSERT's first attribute or the TEXT within 1 m), LINEs and polyline\n"
+    "               segments lines named LAYER-n; arcs, circles and bulges are cut into\n"
+    "               chords within the tolerance. Drawing X is grid east, Y grid north.\n"
+    "  --tolerance M  chord tolerance of a drawing's curves in metres (default 0.01)",
     RunImport, 300});
 
 const CommandRegistration exportCommand({
@@ -58,6 +74,9 @@ const CommandRegistration exportCommand({
     "  check           calibration report of the point check\n"
     "  raw             raw observation file\n"
     "  project, html, kml, dxf  project file, field-book report, drawings\n"
+    "  gpkg, geojson   points, stake points and lines with every attribute for GIS\n"
+    "                  (GeoJSON: RFC 7946, WGS 84)\n"
+    "  landxml         LandXML 1.2 CgPoints (northing, easting, elevation)\n"
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});
 
@@ -116,6 +135,8 @@ bool ParseInt(const std::string& text, int& value) {
 
 int RunImport(const Args& args) {
     const Command& cmd = CommandNamed("import");
+    // Named-column lists, LandXML and design drawings (gis_exchange.cpp).
+    if (int status = 0; RunExchangeImport(args, status)) return status;
     std::vector<std::string> pos;
     std::string formatText;
     bool wgs84 = false, toWgs84 = false, power = false, project = false;
@@ -200,17 +221,18 @@ int RunExport(const Args& args) {
     static const char* const kFormats[] = {"geodetic", "local-geodetic", "ecef", "wgs84", "wgs84-tab",
                                            "measured", "measured-tab", "stake", "stake-line", "hydro",
                                            "power", "check", "raw", "project", "html", "kml", "dxf"};
+    const bool gisFormat = IsGisExportFormat(format);
     if (format.rfind("grid:", 0) == 0) {
         if (!ParseInt(format.substr(5), layout) || !kvexchange::bIsGridLayout(layout))
             return Fail("unknown grid layout '" + format.substr(5) + "' (0-15 without 13)");
-    } else if (std::find(std::begin(kFormats), std::end(kFormats), format) == std::end(kFormats)) {
+    } else if (!gisFormat && std::find(std::begin(kFormats), std::end(kFormats), format) == std::end(kFormats)) {
         return Fail("unknown export format '" + format + "'");
     }
 
     std::string error;
     auto doc = OpenJob(jobPath, error);
     if (!doc) return Fail(error);
-    if (format == "project" || format == "html" || format == "kml" || format == "dxf") {
+    if (format == "project" || format == "html" || format == "kml" || format == "dxf" || gisFormat) {
         std::string written;
         switch (ExportDocument(*doc, format, out, written, error)) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;

@@ -1,0 +1,266 @@
+// CAD design drawings in: see kvrtk/exchange/dxf_design.h.
+#include <cmath>
+#include <map>
+#include <optional>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include <cpl_conv.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include "exchange/gdal_support.h"
+#include "kvrtk/exchange/dxf_design.h"
+#include "kvrtk/exchange/list_fields.h"
+#include "kvrtk/platform/mfc/file.h"
+
+namespace kvexchange {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMaxChordDegrees = 4.0;
+constexpr double kLabelReach = 1.0;  // metres from a point to the text that names it
+
+// Sets GDAL configuration options on this thread while it lives.
+class ThreadOptions {
+public:
+    void Set(const char* key, const std::string& value) {
+        const char* old = CPLGetThreadLocalConfigOption(key, nullptr);
+        m_old.emplace_back(key, old ? std::optional<std::string>(old) : std::nullopt);
+        CPLSetThreadLocalConfigOption(key, value.c_str());
+    }
+    ~ThreadOptions() {
+        for (auto it = m_old.rbegin(); it != m_old.rend(); ++it)
+            CPLSetThreadLocalConfigOption(it->first, it->second ? it->second->c_str() : nullptr);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
+};
+
+struct Label {
+    double x, y;  // drawing X (east) and Y (north)
+    std::string text;
+    bool used = false;
+};
+
+struct Candidate {
+    double x, y, z;
+    std::string layer, name;  // name: from the INSERT's attribute
+    long long feature;
+};
+
+std::string Upper(const std::string& s) {
+    std::string u = s;
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+long long Cell(double v) { return static_cast<long long>(std::floor(v / kLabelReach)); }
+
+// The straight parts of a geometry, as point lists in drawing coordinates.
+void Polylines(const OGRGeometry* g, std::vector<std::vector<OGRPoint>>& out) {
+    if (!g) return;
+    const OGRwkbGeometryType type = wkbFlatten(g->getGeometryType());
+    if (OGR_GT_IsCurve(type) && type != wkbLineString) {
+        std::unique_ptr<OGRGeometry> linear(g->getLinearGeometry());
+        Polylines(linear.get(), out);
+        return;
+    }
+    if (type == wkbLineString) {
+        const auto* line = g->toLineString();
+        std::vector<OGRPoint> pts;
+        for (int i = 0; i < line->getNumPoints(); ++i) {
+            OGRPoint p;
+            line->getPoint(i, &p);
+            pts.push_back(p);
+        }
+        out.push_back(std::move(pts));
+    } else if (type == wkbPolygon) {
+        const auto* poly = g->toPolygon();
+        for (const auto* ring : *poly) Polylines(ring, out);
+    } else if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+        const auto* coll = g->toGeometryCollection();
+        for (const auto* part : *coll) Polylines(part, out);
+    } else if (OGR_GT_IsSurface(type) || OGR_GT_IsCurve(type)) {
+        std::unique_ptr<OGRGeometry> linear(g->getLinearGeometry());
+        if (linear && wkbFlatten(linear->getGeometryType()) != type) Polylines(linear.get(), out);
+    }
+}
+
+}  // namespace
+
+bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* existing, DesignDrawing& drawing,
+                    std::string& error) {
+    drawing = DesignDrawing();
+    const std::string file = path.ToUtf8();
+    auto fail = [&](const std::string& reason) {
+        drawing = DesignDrawing();
+        error = strInputError(file, 0, reason);
+        return false;
+    };
+    if (!(chordTolerance > 0) || !std::isfinite(chordTolerance)) return fail("the chord tolerance must be above 0");
+    gdal::vRegisterDrivers();
+    gdal::CErrorTrap trap;
+    ThreadOptions options;
+    options.Set("DXF_INLINE_BLOCKS", "FALSE");
+    options.Set("OGR_ARC_STEPSIZE", std::to_string(kMaxChordDegrees));
+    // With chords of at most s radians and g metres, the sagitta is at most
+    // min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
+    char gap[64];
+    std::snprintf(gap, sizeof gap, "%.17g", 8.0 * chordTolerance / (kMaxChordDegrees * kPi / 180.0));
+    options.Set("OGR_ARC_MAX_GAP", gap);
+    const char* const drivers[] = {"DXF", nullptr};
+    struct CloseDataset {
+        void operator()(GDALDataset* d) const { GDALClose(d); }
+    };
+    std::unique_ptr<GDALDataset, CloseDataset> ds(GDALDataset::Open(
+        kvNativePath(path).c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+    if (!ds) return fail("not a DXF drawing GDAL can read" + (trap.bFailed() ? " (" + trap.strLast() + ")" : std::string()));
+    OGRLayer* layer = ds->GetLayerByName("entities");
+    if (!layer) return fail("the drawing has no entities");
+    OGRFeatureDefn* defn = layer->GetLayerDefn();
+    const int fLayer = defn->GetFieldIndex("Layer"), fSub = defn->GetFieldIndex("SubClasses"),
+              fText = defn->GetFieldIndex("Text"), fBlock = defn->GetFieldIndex("BlockName"),
+              fAttr = defn->GetFieldIndex("BlockAttributes"), fPaper = defn->GetFieldIndex("PaperSpace");
+    auto text = [](OGRFeature* f, int i) {
+        return i >= 0 && f->IsFieldSetAndNotNull(i) ? std::string(f->GetFieldAsString(i)) : std::string();
+    };
+
+    std::vector<Candidate> candidates;
+    std::vector<Label> labels;
+    std::map<std::string, int> lineCount;  // per layer
+    std::set<std::string> lineNames;       // upper-cased names taken in this drawing
+    long long index = 0;
+    layer->ResetReading();
+    while (true) {
+        std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
+        if (!f) break;
+        ++index;
+        if (fPaper >= 0 && f->IsFieldSetAndNotNull(fPaper) && f->GetFieldAsInteger(fPaper) != 0) {
+            ++drawing.skippedEntities;
+            continue;
+        }
+        const OGRGeometry* g = f->GetGeometryRef();
+        if (!g) {
+            ++drawing.skippedEntities;
+            continue;
+        }
+        std::string layerName = text(f.get(), fLayer);
+        if (layerName.empty()) layerName = "0";
+        const std::string sub = text(f.get(), fSub);
+        if (wkbFlatten(g->getGeometryType()) == wkbPoint) {
+            const auto* p = g->toPoint();
+            const std::string label = text(f.get(), fText);
+            if (!label.empty()) {
+                labels.push_back({p->getX(), p->getY(), label});
+                continue;
+            }
+            Candidate c{p->getX(), p->getY(), p->Is3D() ? p->getZ() : 0.0, layerName, std::string(), index};
+            if (!text(f.get(), fBlock).empty() && fAttr >= 0 && f->IsFieldSetAndNotNull(fAttr)) {
+                char** attrs = f->GetFieldAsStringList(fAttr);
+                if (attrs && attrs[0]) {
+                    const std::string first = attrs[0];
+                    const size_t blank = first.find(' ');
+                    c.name = blank == std::string::npos ? std::string() : first.substr(blank + 1);
+                }
+            }
+            candidates.push_back(std::move(c));
+            continue;
+        }
+        std::vector<std::vector<OGRPoint>> parts;
+        Polylines(g, parts);
+        if (parts.empty()) {
+            ++drawing.skippedEntities;
+            continue;
+        }
+        if (sub.find("AcDbCircle") != std::string::npos || sub.find("AcDbArc") != std::string::npos)
+            ++drawing.curvedEntities;
+        double station = 0;
+        for (const auto& part : parts) {
+            for (size_t i = 1; i < part.size(); ++i) {
+                const OGRPoint &a = part[i - 1], &b = part[i];
+                const double length = std::hypot(b.getX() - a.getX(), b.getY() - a.getY());
+                if (length == 0) continue;  // a repeated vertex
+                int& n = lineCount[layerName];
+                CString name;
+                do {
+                    name = CString::FromUtf8(layerName + "-" + std::to_string(++n));
+                } while (lineNames.count(Upper(name.ToUtf8())) || (existing && existing->bExistLine(name)));
+                lineNames.insert(Upper(name.ToUtf8()));
+                CLineArray line;
+                line.m_strName = name;
+                line.m_strCode = CString::FromUtf8(layerName);
+                line.vSetLineType(CLineArray::kTwoPoint);
+                line.m_StartPt.m_GPSPoint.XYHSet(XYH(a.getY(), a.getX(), a.Is3D() ? a.getZ() : 0.0));
+                line.pGetEndPt()->m_GPSPoint.XYHSet(XYH(b.getY(), b.getX(), b.Is3D() ? b.getZ() : 0.0));
+                line.m_dStartStation = station;
+                station += length;
+                if (!bNameFits(line.m_strName))
+                    return fail("line name " + strEchoField(name.ToUtf8()) + " is longer than a name can be");
+                if (!bOnGlobe(line.m_StartPt.m_GPSPoint) || !bOnGlobe(line.pGetEndPt()->m_GPSPoint))
+                    return fail("entity " + std::to_string(index) + " on layer " + strEchoField(layerName) +
+                                " lies off the globe in the job's coordinate system");
+                drawing.lines.push_back(std::move(line));
+            }
+        }
+    }
+    if (trap.bFailed()) return fail("GDAL cannot read the drawing (" + trap.strLast() + ")");
+
+    // Name labels: a grid of 1 m cells over the texts' insertion points.
+    std::unordered_map<long long, std::vector<size_t>> grid;
+    auto key = [](long long cx, long long cy) { return cx * 1000003LL + cy; };
+    for (size_t i = 0; i < labels.size(); ++i) grid[key(Cell(labels[i].x), Cell(labels[i].y))].push_back(i);
+    std::map<std::string, int> unnamed;
+    std::map<std::string, long long> stakeNames;  // upper-cased name -> entity
+    for (Candidate& c : candidates) {
+        if (c.name.empty()) {
+            double best = kLabelReach;
+            Label* nearest = nullptr;
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy) {
+                    const auto it = grid.find(key(Cell(c.x) + dx, Cell(c.y) + dy));
+                    if (it == grid.end()) continue;
+                    for (size_t i : it->second) {
+                        Label& l = labels[i];
+                        const double d = std::hypot(l.x - c.x, l.y - c.y);
+                        if (!l.used && d <= best) {
+                            best = d;
+                            nearest = &l;
+                        }
+                    }
+                }
+            if (nearest) {
+                nearest->used = true;
+                c.name = nearest->text;
+            }
+        }
+        if (c.name.empty()) {
+            // The next "LAYER-P<n>" that no named point of the drawing takes.
+            int& n = unnamed[c.layer];
+            do {
+                c.name = c.layer + "-P" + std::to_string(++n);
+            } while (stakeNames.count(Upper(c.name)));
+        }
+        const auto [it, fresh] = stakeNames.emplace(Upper(c.name), c.feature);
+        if (!fresh)
+            return fail("two stake points are named " + strEchoField(c.name) + " (entities " +
+                        std::to_string(it->second) + " and " + std::to_string(c.feature) + ")");
+        CPointArray point;
+        point.m_strName = CString::FromUtf8(c.name);
+        point.m_strCode = CString::FromUtf8(c.layer);
+        point.m_GPSPoint.XYHSet(XYH(c.y, c.x, c.z));
+        std::string reason;
+        if (!bCheckListPoint(point, reason)) return fail("stake point " + strEchoField(c.name) + ": " + reason);
+        drawing.stakePoints.push_back(std::move(point));
+    }
+    for (const Label& l : labels) drawing.unusedTexts += l.used ? 0 : 1;
+    if (drawing.stakePoints.empty() && drawing.lines.empty())
+        return fail("the drawing holds no point, line or arc to take");
+    return true;
+}
+
+}  // namespace kvexchange
