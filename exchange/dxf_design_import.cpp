@@ -1,5 +1,6 @@
 // CAD design drawings in: see kvrtk/exchange/dxf_design.h.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -105,78 +106,105 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
     if (!(chordTolerance > 0) || !std::isfinite(chordTolerance)) return fail("the chord tolerance must be above 0");
     gdal::vRegisterDrivers();
     gdal::CErrorTrap trap;
-    ThreadOptions options;
-    options.Set("DXF_INLINE_BLOCKS", "FALSE");
-    options.Set("OGR_ARC_STEPSIZE", std::to_string(kMaxChordDegrees));
-    // With chords of at most s radians and g metres, the sagitta is at most
-    // min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
-    char gap[64];
-    std::snprintf(gap, sizeof gap, "%.17g", 8.0 * chordTolerance / (kMaxChordDegrees * kPi / 180.0));
-    options.Set("OGR_ARC_MAX_GAP", gap);
-    const char* const drivers[] = {"DXF", nullptr};
-    struct CloseDataset {
-        void operator()(GDALDataset* d) const { GDALClose(d); }
-    };
-    std::unique_ptr<GDALDataset, CloseDataset> ds(GDALDataset::Open(
-        kvNativePath(path).c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-    if (!ds) return fail("not a DXF drawing GDAL can read" + (trap.bFailed() ? " (" + trap.strLast() + ")" : std::string()));
-    OGRLayer* layer = ds->GetLayerByName("entities");
-    if (!layer) return fail("the drawing has no entities");
-    OGRFeatureDefn* defn = layer->GetLayerDefn();
-    const int fLayer = defn->GetFieldIndex("Layer"), fSub = defn->GetFieldIndex("SubClasses"),
-              fText = defn->GetFieldIndex("Text"), fBlock = defn->GetFieldIndex("BlockName"),
-              fAttr = defn->GetFieldIndex("BlockAttributes"), fPaper = defn->GetFieldIndex("PaperSpace");
-    auto text = [](OGRFeature* f, int i) {
-        return i >= 0 && f->IsFieldSetAndNotNull(i) ? std::string(f->GetFieldAsString(i)) : std::string();
-    };
-
+    // Two passes. Blocks kept whole: the points, texts and INSERTs (one
+    // feature each, at the insertion point). Blocks expanded, with GDAL's arc
+    // options in force (it heeds the chord length only then): the linework,
+    // leaving out the features of the INSERTs found in the first pass.
+    std::set<std::string> insertHandles;
     std::vector<Candidate> candidates;
     std::vector<Label> labels;
     std::map<std::string, int> lineCount;  // per layer
     std::set<std::string> lineNames;       // upper-cased names taken in this drawing
-    long long index = 0;
-    layer->ResetReading();
-    while (true) {
-        std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
-        if (!f) break;
-        ++index;
-        if (fPaper >= 0 && f->IsFieldSetAndNotNull(fPaper) && f->GetFieldAsInteger(fPaper) != 0) {
-            ++drawing.skippedEntities;
-            continue;
+    auto pass = [&](bool inlineBlocks, const std::function<bool(OGRFeature*, long long)>& visit) {
+        ThreadOptions options;
+        options.Set("DXF_INLINE_BLOCKS", inlineBlocks ? "TRUE" : "FALSE");
+        if (inlineBlocks) {
+            options.Set("OGR_ARC_STEPSIZE", std::to_string(kMaxChordDegrees));
+            // With chords of at most s radians and g metres, the sagitta is at
+            // most min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
+            char gap[64];
+            std::snprintf(gap, sizeof gap, "%.17g", 8.0 * chordTolerance / (kMaxChordDegrees * kPi / 180.0));
+            options.Set("OGR_ARC_MAX_GAP", gap);
         }
+        const char* const drivers[] = {"DXF", nullptr};
+        struct CloseDataset {
+            void operator()(GDALDataset* d) const { GDALClose(d); }
+        };
+        std::unique_ptr<GDALDataset, CloseDataset> ds(GDALDataset::Open(
+            kvNativePath(path).c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+        if (!ds) {
+            error = "not a DXF drawing GDAL can read" + (trap.bFailed() ? " (" + trap.strLast() + ")" : std::string());
+            return false;
+        }
+        OGRLayer* layer = ds->GetLayerByName("entities");
+        if (!layer) {
+            error = "the drawing has no entities";
+            return false;
+        }
+        layer->ResetReading();
+        long long index = 0;
+        while (true) {
+            std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
+            if (!f) break;
+            if (!visit(f.get(), ++index)) return false;
+        }
+        return true;
+    };
+    auto text = [](OGRFeature* f, const char* field) {
+        const int i = f->GetFieldIndex(field);
+        return i >= 0 && f->IsFieldSetAndNotNull(i) ? std::string(f->GetFieldAsString(i)) : std::string();
+    };
+    auto layerOf = [&](OGRFeature* f) {
+        const std::string name = text(f, "Layer");
+        return name.empty() ? std::string("0") : name;
+    };
+    auto inPaperSpace = [](OGRFeature* f) {
+        const int i = f->GetFieldIndex("PaperSpace");
+        return i >= 0 && f->IsFieldSetAndNotNull(i) && f->GetFieldAsInteger(i) != 0;
+    };
+    const bool pointsRead = pass(false, [&](OGRFeature* f, long long index) {
         const OGRGeometry* g = f->GetGeometryRef();
-        if (!g) {
-            ++drawing.skippedEntities;
-            continue;
+        if (inPaperSpace(f) || !g || wkbFlatten(g->getGeometryType()) != wkbPoint) return true;
+        const auto* p = g->toPoint();
+        const std::string label = text(f, "Text");
+        if (!label.empty()) {
+            labels.push_back({p->getX(), p->getY(), label});
+            return true;
         }
-        std::string layerName = text(f.get(), fLayer);
-        if (layerName.empty()) layerName = "0";
-        const std::string sub = text(f.get(), fSub);
-        if (wkbFlatten(g->getGeometryType()) == wkbPoint) {
-            const auto* p = g->toPoint();
-            const std::string label = text(f.get(), fText);
-            if (!label.empty()) {
-                labels.push_back({p->getX(), p->getY(), label});
-                continue;
-            }
-            Candidate c{p->getX(), p->getY(), p->Is3D() ? p->getZ() : 0.0, layerName, std::string(), index};
-            if (!text(f.get(), fBlock).empty() && fAttr >= 0 && f->IsFieldSetAndNotNull(fAttr)) {
-                char** attrs = f->GetFieldAsStringList(fAttr);
+        Candidate c{p->getX(), p->getY(), p->Is3D() ? p->getZ() : 0.0, layerOf(f), std::string(), index};
+        if (!text(f, "BlockName").empty()) {
+            insertHandles.insert(text(f, "EntityHandle"));
+            const int a = f->GetFieldIndex("BlockAttributes");
+            if (a >= 0 && f->IsFieldSetAndNotNull(a)) {
+                char** attrs = f->GetFieldAsStringList(a);
                 if (attrs && attrs[0]) {
-                    const std::string first = attrs[0];
+                    const std::string first = attrs[0];  // "TAG value"
                     const size_t blank = first.find(' ');
-                    c.name = blank == std::string::npos ? std::string() : first.substr(blank + 1);
+                    if (blank != std::string::npos) c.name = first.substr(blank + 1);
                 }
             }
-            candidates.push_back(std::move(c));
-            continue;
         }
+        candidates.push_back(std::move(c));
+        return true;
+    });
+    if (!pointsRead) return fail(error);
+    insertHandles.erase(std::string());
+    const bool linesRead = pass(true, [&](OGRFeature* f, long long index) {
+        const OGRGeometry* g = f->GetGeometryRef();
+        const std::string sub = text(f, "SubClasses");
+        if (inPaperSpace(f) || !g || sub.find("AcDbBlockReference") != std::string::npos ||
+            sub.find("AcDbAttribute") != std::string::npos || insertHandles.count(text(f, "EntityHandle"))) {
+            ++drawing.skippedEntities;
+            return true;
+        }
+        if (wkbFlatten(g->getGeometryType()) == wkbPoint) return true;  // taken in the first pass
         std::vector<std::vector<OGRPoint>> parts;
         Polylines(g, parts);
         if (parts.empty()) {
             ++drawing.skippedEntities;
-            continue;
+            return true;
         }
+        const std::string layerName = layerOf(f);
         if (sub.find("AcDbCircle") != std::string::npos || sub.find("AcDbArc") != std::string::npos)
             ++drawing.curvedEntities;
         double station = 0;
@@ -199,15 +227,21 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
                 line.pGetEndPt()->m_GPSPoint.XYHSet(XYH(b.getY(), b.getX(), b.Is3D() ? b.getZ() : 0.0));
                 line.m_dStartStation = station;
                 station += length;
-                if (!bNameFits(line.m_strName))
-                    return fail("line name " + strEchoField(name.ToUtf8()) + " is longer than a name can be");
-                if (!bOnGlobe(line.m_StartPt.m_GPSPoint) || !bOnGlobe(line.pGetEndPt()->m_GPSPoint))
-                    return fail("entity " + std::to_string(index) + " on layer " + strEchoField(layerName) +
-                                " lies off the globe in the job's coordinate system");
+                if (!bNameFits(line.m_strName)) {
+                    error = "line name " + strEchoField(name.ToUtf8()) + " is longer than a name can be";
+                    return false;
+                }
+                if (!bOnGlobe(line.m_StartPt.m_GPSPoint) || !bOnGlobe(line.pGetEndPt()->m_GPSPoint)) {
+                    error = "entity " + std::to_string(index) + " on layer " + strEchoField(layerName) +
+                            " lies off the globe in the job's coordinate system";
+                    return false;
+                }
                 drawing.lines.push_back(std::move(line));
             }
         }
-    }
+        return true;
+    });
+    if (!linesRead) return fail(error);
     if (trap.bFailed()) return fail("GDAL cannot read the drawing (" + trap.strLast() + ")");
 
     // Name labels: a grid of 1 m cells over the texts' insertion points.
