@@ -5,6 +5,7 @@
 // reader stops at a document type declaration, which comes before any
 // element, so no entity declared in it is ever expanded.
 #include <cmath>
+#include <cstring>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -70,6 +71,46 @@ void KeepError(void* arg, const char* msg, xmlParserSeverities severity, xmlText
     state->line = locator ? xmlTextReaderLocatorLineNumber(locator) : 0;
 }
 
+// Looks through the prolog (XML declaration, comments, processing
+// instructions, blanks) for a document type declaration, before the parser
+// sees the bytes: its line, 0 when the prolog has none. -1 for text that is
+// not in an encoding whose markup is ASCII (UTF-16 or UTF-32).
+long long DoctypeLine(const std::string& bytes) {
+    size_t i = 0;
+    long long line = 1;
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE')))
+        return -1;
+    if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0')) return -1;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    auto skipTo = [&](const char* end) {
+        const size_t at = bytes.find(end, i);
+        const size_t stop = at == std::string::npos ? bytes.size() : at + std::strlen(end);
+        for (; i < stop; ++i) line += bytes[i] == '\n';
+    };
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            line += c == '\n';
+            ++i;
+        } else if (bytes.compare(i, 4, "<!--") == 0) {
+            skipTo("-->");
+        } else if (bytes.compare(i, 2, "<?") == 0) {
+            skipTo("?>");
+        } else if (bytes.compare(i, 9, "<!DOCTYPE") == 0) {
+            return line;
+        } else {
+            return 0;  // the root element, or something the parser will refuse
+        }
+    }
+    return 0;
+}
+
+long long NodeLine(xmlTextReaderPtr reader) {
+    xmlNodePtr node = xmlTextReaderCurrentNode(reader);
+    const long line = node ? xmlGetLineNo(node) : -1;
+    return line > 0 ? line : xmlTextReaderGetParserLineNumber(reader);
+}
+
 }  // namespace
 
 bool bReadLandXml(const std::string& bytes, const std::string& file, int jobEpsg, std::vector<CPointArray>& points,
@@ -81,6 +122,9 @@ bool bReadLandXml(const std::string& bytes, const std::string& file, int jobEpsg
         return false;
     };
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail(0, "too large a document");
+    const long long doctype = DoctypeLine(bytes);
+    if (doctype < 0) return fail(0, "not UTF-8 text (a LandXML file is read in UTF-8 or an ASCII-based encoding)");
+    if (doctype > 0) return fail(doctype, "a document type declaration (DTD) is not accepted in a LandXML file");
     struct FreeReader {
         void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
     };
@@ -101,7 +145,7 @@ bool bReadLandXml(const std::string& bytes, const std::string& file, int jobEpsg
     int status = 0;
     while ((status = xmlTextReaderRead(reader.get())) == 1) {
         const int type = xmlTextReaderNodeType(reader.get());
-        const long long line = xmlTextReaderGetParserLineNumber(reader.get());
+        const long long line = NodeLine(reader.get());
         if (type == XML_READER_TYPE_DOCUMENT_TYPE)
             return fail(line, "a document type declaration (DTD) is not accepted in a LandXML file");
         if (type == XML_READER_TYPE_ENTITY_REFERENCE || type == XML_READER_TYPE_ENTITY)
