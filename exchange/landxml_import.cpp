@@ -66,8 +66,10 @@ void KeepError(void* arg, const char* msg, xmlParserSeverities severity, xmlText
     if (severity != XML_PARSER_SEVERITY_ERROR && severity != XML_PARSER_SEVERITY_VALIDITY_ERROR) return;
     if (!state->message.empty()) return;
     state->message = msg ? msg : "malformed XML";
-    while (!state->message.empty() && (state->message.back() == '\n' || state->message.back() == ' '))
-        state->message.pop_back();
+    // libxml2's messages may run over several lines: one line of reason.
+    for (char& c : state->message)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!state->message.empty() && state->message.back() == ' ') state->message.pop_back();
     state->line = locator ? xmlTextReaderLocatorLineNumber(locator) : 0;
 }
 
