@@ -32,27 +32,41 @@ struct ExchangeOptions {
     std::vector<std::string> pos;
 };
 
-// Stake points and lines, with the archive, in one database transaction.
-int StoreDesign(CRTKDoc& doc, const std::string& job, const std::vector<CPointArray>& stakes,
-                const std::vector<CLineArray>& lines) {
-    std::string error;
+}  // namespace
+
+bool StoreDesign(CRTKDoc& doc, const std::vector<CPointArray>& stakes, const std::vector<CLineArray>& lines,
+                 std::string& error) {
+    const std::string job = doc.GetPathName().ToUtf8();
     CJobTransaction txn(CJobTransaction::eBulk);
-    if (!txn.bBegun()) return Fail(job + ": the job database refused the design");
+    if (!txn.bBegun()) {
+        error = job + ": the job database refused the design";
+        return false;
+    }
     for (const CPointArray& p : stakes) {
         CPointArray copy(p);
         doc.m_pStakePoints->bAddOneStakePt(&copy);  // FALSE also for an update of a same-named point
-        if (!txn.bStillOpen()) return Fail(job + ": the job database refused stake point " + p.m_strName.ToUtf8());
+        if (!txn.bStillOpen()) {
+            error = job + ": the job database refused stake point " + p.m_strName.ToUtf8();
+            return false;
+        }
     }
-    for (const CLineArray& l : lines)
-        if (!doc.m_pLines->bAddOneLine(&l)) return Fail(job + ": line " + l.m_strName.ToUtf8() + " is already in the job");
-    if (!SaveJob(doc, error)) return Fail(error);
+    for (const CLineArray& l : lines) {
+        if (!doc.m_pLines->bAddOneLine(&l)) {
+            error = job + ": line " + l.m_strName.ToUtf8() + " is already in the job";
+            return false;
+        }
+    }
+    if (!SaveJob(doc, error)) return false;
     try {
         txn.Commit();
     } catch (CppSQLite3Exception&) {
-        return Fail(job + ": the job database did not keep the design");
+        error = job + ": the job database did not keep the design";
+        return false;
     }
-    return 0;
+    return true;
 }
+
+namespace {
 
 int RunImportOf(const ExchangeOptions& o) {
     const Command& cmd = CommandNamed("import");
@@ -86,7 +100,7 @@ int RunImportOf(const ExchangeOptions& o) {
     } else {
         kvexchange::DesignDrawing drawing;
         if (!kvexchange::bReadDxfDesign(path, tolerance, doc->m_pLines, drawing, error)) return Fail(error);
-        if (const int status = StoreDesign(*doc, job, drawing.stakePoints, drawing.lines)) return status;
+        if (!StoreDesign(*doc, drawing.stakePoints, drawing.lines, error)) return Fail(error);
         std::printf("%zu stake point%s, %zu line%s", drawing.stakePoints.size(),
                     drawing.stakePoints.size() == 1 ? "" : "s", drawing.lines.size(), drawing.lines.size() == 1 ? "" : "s");
         std::printf(" (arcs, circles and bulged segments cut into chords within %s m", Fixed(tolerance, 3).c_str());
@@ -98,7 +112,7 @@ int RunImportOf(const ExchangeOptions& o) {
         return 0;
     }
     if (o.design) {
-        if (const int status = StoreDesign(*doc, job, points, {})) return status;
+        if (!StoreDesign(*doc, points, {}, error)) return Fail(error);
         std::printf("%zu stake point%s\n", points.size(), points.size() == 1 ? "" : "s");
         return 0;
     }
