@@ -119,6 +119,18 @@ public:
         m_feature->SetField(i, static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
                             static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<float>(t.second), 100);
     }
+    // Name, code and the grid and WGS-84 positions that points and stake
+    // points both carry.
+    void SetPoint(const CPointArray& p, const XYH& grid, const BLH& wgs) {
+        Set("name", p.m_strName);
+        Set("code", p.m_strCode);
+        Set("north", grid.x);
+        Set("east", grid.y);
+        Set("height", grid.h);
+        Set("latitude", wgs.B * kRadToDeg);
+        Set("longitude", wgs.L * kRadToDeg);
+        Set("ellipsoidal_height", wgs.H);
+    }
     void Geometry(OGRGeometry* geometry) { m_feature->SetGeometryDirectly(geometry); }
     bool End() {
         const bool ok = m_layer->CreateFeature(m_feature.get()) == OGRERR_NONE;
@@ -323,16 +335,9 @@ bool bExportGis(CRTKDoc& doc, const CString& path, GisFormat format, std::string
                     p->m_strName, stakeError};
             points.Begin();
             if (json) points.Set("layer", std::string("points"));
-            points.Set("name", p->m_strName);
-            points.Set("code", p->m_strCode);
+            points.SetPoint(*p, grid, wgs);
             points.Set("point_type", static_cast<int>(p->uGetPointype()));
             points.Set("point_type_text", p->strGetPointTypeEng());
-            points.Set("north", grid.x);
-            points.Set("east", grid.y);
-            points.Set("height", grid.h);
-            points.Set("latitude", wgs.B * kRadToDeg);
-            points.Set("longitude", wgs.L * kRadToDeg);
-            points.Set("ellipsoidal_height", wgs.H);
             XYH sigma;
             if (pos.bGetError(sigma)) {
                 points.Set("sigma_north", sigma.x);
@@ -364,14 +369,7 @@ bool bExportGis(CRTKDoc& doc, const CString& path, GisFormat format, std::string
         if (!Positions(p->m_GPSPoint, grid, wgs)) continue;
         stakes.Begin();
         if (json) stakes.Set("layer", std::string("stake_points"));
-        stakes.Set("name", p->m_strName);
-        stakes.Set("code", p->m_strCode);
-        stakes.Set("north", grid.x);
-        stakes.Set("east", grid.y);
-        stakes.Set("height", grid.h);
-        stakes.Set("latitude", wgs.B * kRadToDeg);
-        stakes.Set("longitude", wgs.L * kRadToDeg);
-        stakes.Set("ellipsoidal_height", wgs.H);
+        stakes.SetPoint(*p, grid, wgs);
         if (auto it = stakedAt.find(KeyOf(grid)); it != stakedAt.end()) {
             stakes.Set("staked_point", it->second.name);
             stakes.Set("stake_error_north", it->second.error.x);

@@ -16,6 +16,7 @@
 #include "kvrtk/exchange/gis_export.h"
 #include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/stakeout.h"
+#include "shown_points.h"
 
 namespace {
 
@@ -91,31 +92,8 @@ std::unique_ptr<CRTKDoc> GisJob(const kvtest::TempDir& dir, bool epsg) {
     return doc;
 }
 
-struct Expected {
-    std::string name, code;
-    XYH grid;
-    BLH wgs;
-    const CPointArray* point;
-};
-
-// The shown points with their positions as "kvrtk list" computes them.
-std::vector<Expected> ShownPoints(CRTKDoc& doc) {
-    std::vector<Expected> out;
-    CGPSPoints& library = *doc.m_pGPSPoints;
-    for (INT_PTR g = 0; g < library.GetGroupCount(); ++g) {
-        CGPSPointArray* group = library.GetGroup(g);
-        XYH previous;
-        group->m_RefPt.bComShiftPar(&previous);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
-            const CPointArray* p = group->GetAt(i);
-            if (p->bShowPoint())
-                out.push_back({p->m_strName.ToUtf8(), p->m_strCode.ToUtf8(), p->m_GPSPoint.XYHGet(),
-                               p->m_GPSPoint.BLH84Get(), p});
-        }
-        SetShiftPar(previous);
-    }
-    return out;
-}
+using Expected = exchtest::ShownPoint;
+using exchtest::ShownPoints;
 
 constexpr double kDegPerRad = 57.29577951308232;
 
@@ -218,7 +196,7 @@ TEST(GisExport, GeoJsonIsRfc7946) {
     EXPECT_EQ(lines, 2u);
     for (const Expected& e : shown) {
         SCOPED_TRACE(e.name);
-        const Feature* f = Find(features, "job", e.name);
+        const Feature* f = Find(features, "job", e.name);  // the collection, named after the file
         ASSERT_TRUE(f);
         ASSERT_EQ(f->coords.size(), 3u);
         EXPECT_NEAR(f->coords[0], e.wgs.L * kDegPerRad, 1e-9);  // longitude first

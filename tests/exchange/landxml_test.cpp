@@ -10,6 +10,7 @@
 #include "common/temp_dir.h"
 #include "document_job_fixture.h"
 #include "kvrtk/exchange/landxml.h"
+#include "shown_points.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ TEST(LandXml, JobPointsRoundTripAndXmllintAcceptsTheFile) {
     std::string error;
     long long written = 0;
     ASSERT_TRUE(kvexchange::bExportLandXml(*doc, dir.file(L"out.xml"), error, &written)) << error;
-    long long shown = 0;
-    for (INT_PTR g = 0; g < doc->m_pGPSPoints->GetGroupCount(); ++g)
-        for (INT_PTR i = 0; i < doc->m_pGPSPoints->GetGroup(g)->GetSize(); ++i)
-            shown += doc->m_pGPSPoints->GetGroup(g)->GetAt(i)->bShowPoint() ? 1 : 0;
-    EXPECT_EQ(written, shown);
+    const std::vector<exchtest::ShownPoint> shown = exchtest::ShownPoints(*doc);
+    EXPECT_EQ(written, static_cast<long long>(shown.size()));
     int status = -1;
     kvtest::RunCommand("xmllint --noout '" + dir.native("out.xml") + "' 2>&1", &status);
     EXPECT_EQ(status, 0);
@@ -47,28 +45,16 @@ TEST(LandXml, JobPointsRoundTripAndXmllintAcceptsTheFile) {
 
     std::vector<CPointArray> points;
     ASSERT_TRUE(kvexchange::bReadLandXmlFile(dir.file(L"out.xml"), 0, points, error)) << error;
-    ASSERT_EQ(static_cast<long long>(points.size()), shown);
+    ASSERT_EQ(points.size(), shown.size());
     // Every point back with its name (escaped names included), code and grid
-    // position as the group gives it, to the 0.1 mm written.
-    size_t k = 0;
-    CGPSPoints& library = *doc->m_pGPSPoints;
-    for (INT_PTR g = 0; g < library.GetGroupCount(); ++g) {
-        CGPSPointArray* group = library.GetGroup(g);
-        XYH previous;
-        group->m_RefPt.bComShiftPar(&previous);
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
-            const CPointArray* p = group->GetAt(i);
-            if (!p->bShowPoint()) continue;
-            const XYH want = p->m_GPSPoint.XYHGet();
-            const XYH got = points[k].m_GPSPoint.XYHGet();
-            EXPECT_EQ(points[k].m_strName, p->m_strName);
-            EXPECT_EQ(points[k].m_strCode, p->m_strCode);
-            EXPECT_NEAR(got.x, want.x, 5e-5);
-            EXPECT_NEAR(got.y, want.y, 5e-5);
-            EXPECT_NEAR(got.h, want.h, 5e-5);
-            ++k;
-        }
-        SetShiftPar(previous);
+    // position, to the 0.1 mm written.
+    for (size_t k = 0; k < points.size(); ++k) {
+        const XYH got = points[k].m_GPSPoint.XYHGet();
+        EXPECT_EQ(points[k].m_strName.ToUtf8(), shown[k].name);
+        EXPECT_EQ(points[k].m_strCode.ToUtf8(), shown[k].code);
+        EXPECT_NEAR(got.x, shown[k].grid.x, 5e-5);
+        EXPECT_NEAR(got.y, shown[k].grid.y, 5e-5);
+        EXPECT_NEAR(got.h, shown[k].grid.h, 5e-5);
     }
 }
 

@@ -3,8 +3,6 @@
 // collected and become the one-line reason of the command.
 #include "tools/kvrtk/document_exports.h"
 
-#include "tools/kvrtk/gis_exchange.h"
-
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/mfc/file.h"
@@ -50,8 +48,6 @@ private:
 
 DocumentExport ExportDocument(CRTKDoc& doc, const std::string& format, const std::string& out,
                               std::string& finalPath, std::string& error) {
-    // GeoPackage, GeoJSON and LandXML (gis_exchange.cpp).
-    if (IsGisExportFormat(format)) return ExportGisDocument(doc, format, out, finalPath, error);
     for (const DocumentKind& kind : kKinds) {
         if (format != kind.format) continue;
         const CString path = CString::FromUtf8(out);

@@ -234,7 +234,10 @@ int RunExport(const Args& args) {
     if (!doc) return Fail(error);
     if (format == "project" || format == "html" || format == "kml" || format == "dxf" || gisFormat) {
         std::string written;
-        switch (ExportDocument(*doc, format, out, written, error)) {
+        // GeoPackage, GeoJSON and LandXML are written in gis_exchange.cpp.
+        const DocumentExport result = gisFormat ? ExportGisDocument(*doc, format, out, written, error)
+                                                : ExportDocument(*doc, format, out, written, error);
+        switch (result) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
         case DocumentExport::UnknownFormat: return Fail("export format '" + format + "' is not available");
         default: return Fail(error.empty() ? out + ": cannot be written" : error);
