@@ -211,3 +211,23 @@ TEST(GisCommands, BadInputIsRefusedAndTheJobKept) {
     }
     EXPECT_EQ(RunKvrtk(dir, "list '" + job + "'").out, before);
 }
+
+// The demo brings a design drawing in, stakes its first peg and writes the
+// job for GIS: the GeoPackage knows the pegs, the staked one with its stake
+// error, and the centre line's chords; the LandXML file is well-formed.
+TEST(GisCommands, DemoWritesTheJobForGisAndStakesADesignPeg) {
+    kvtest::TempDir home;
+    const auto r = RunKvrtk(home, "demo '" + home.path() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 stake points"), std::string::npos) << r.out;
+    const auto features = OgrFeatures(home.native("kowloon.gpkg"));
+    ASSERT_TRUE(features.count("stake_points:DP1") && features.count("stake_points:DP3"));
+    EXPECT_EQ(features.at("stake_points:DP1").at("staked_point"), "DP1-S");
+    EXPECT_NEAR(Field(features.at("stake_points:DP1"), "stake_error_north"), 0.012, 1e-6);
+    EXPECT_TRUE(features.count("lines:CL-1"));
+    EXPECT_TRUE(features.count("points:DP1-S"));
+    int status = -1;
+    kvtest::RunCommand("xmllint --noout '" + home.native("kowloon-landxml.xml") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kvtest::RunCommand("ogrinfo -q '" + home.native("kowloon.geojson") + "' >/dev/null 2>&1; echo $?"), "0\n");
+}
