@@ -41,6 +41,13 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> m_old;
 };
 
+// Most lines a drawing may give.
+constexpr double kMostLines = 1'000'000;
+
+// Longest chord g: with chords of at most s radians and g metres, the
+// sagitta is at most min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
+double MaxChordLength(double tolerance) { return 8.0 * tolerance / (kMaxChordDegrees * kPi / 180.0); }
+
 struct Label {
     double x, y;  // drawing X (east) and Y (north)
     std::string text;
@@ -120,10 +127,8 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         options.Set("DXF_INLINE_BLOCKS", inlineBlocks ? "TRUE" : "FALSE");
         if (inlineBlocks) {
             options.Set("OGR_ARC_STEPSIZE", std::to_string(kMaxChordDegrees));
-            // With chords of at most s radians and g metres, the sagitta is at
-            // most min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
             char gap[64];
-            std::snprintf(gap, sizeof gap, "%.17g", 8.0 * chordTolerance / (kMaxChordDegrees * kPi / 180.0));
+            std::snprintf(gap, sizeof gap, "%.17g", MaxChordLength(chordTolerance));
             options.Set("OGR_ARC_MAX_GAP", gap);
         }
         const char* const drivers[] = {"DXF", nullptr};
@@ -162,8 +167,21 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         const int i = f->GetFieldIndex("PaperSpace");
         return i >= 0 && f->IsFieldSetAndNotNull(i) && f->GetFieldAsInteger(i) != 0;
     };
+    // Length and vertices of the linework with GDAL's default chords, to
+    // know before the second pass how many chords the tolerance asks for.
+    double linework = 0;
+    double vertices = 0;
     const bool pointsRead = pass(false, [&](OGRFeature* f, long long index) {
         const OGRGeometry* g = f->GetGeometryRef();
+        if (!inPaperSpace(f) && g && wkbFlatten(g->getGeometryType()) != wkbPoint) {
+            std::vector<std::vector<OGRPoint>> parts;
+            Polylines(g, parts);
+            for (const auto& part : parts) {
+                vertices += static_cast<double>(part.size());
+                for (size_t i = 1; i < part.size(); ++i)
+                    linework += std::hypot(part[i].getX() - part[i - 1].getX(), part[i].getY() - part[i - 1].getY());
+            }
+        }
         if (inPaperSpace(f) || !g || wkbFlatten(g->getGeometryType()) != wkbPoint) return true;
         const auto* p = g->toPoint();
         const std::string label = text(f, "Text");
@@ -188,6 +206,19 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         return true;
     });
     if (!pointsRead) return fail(error);
+    // At most one chord per chord length of curve, besides the vertices: a
+    // drawing that would give more lines than a job can use is refused
+    // before GDAL cuts its curves (a circle of a thousand kilometres would
+    // otherwise take the memory of the controller).
+    const double chords = linework / MaxChordLength(chordTolerance) + vertices;
+    if (!std::isfinite(chords) || chords > kMostLines)
+    {
+        char reason[160];
+        std::snprintf(reason, sizeof reason,
+                      "its lines and curves would make more than a million lines at a chord tolerance of %g m",
+                      chordTolerance);
+        return fail(reason);
+    }
     insertHandles.erase(std::string());
     const bool linesRead = pass(true, [&](OGRFeature* f, long long index) {
         const OGRGeometry* g = f->GetGeometryRef();
