@@ -42,7 +42,7 @@ private:
 };
 
 // Most lines a drawing may give.
-constexpr double kMostLines = 1'000'000;
+constexpr double kMostLines = 200'000;
 
 // Longest chord g: with chords of at most s radians and g metres, the
 // sagitta is at most min(R s²/8, g²/(8 R)) <= g s / 8 for every radius R.
@@ -208,14 +208,14 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
     if (!pointsRead) return fail(error);
     // At most one chord per chord length of curve, besides the vertices: a
     // drawing that would give more lines than a job can use is refused
-    // before GDAL cuts its curves (a circle of a thousand kilometres would
+    // before GDAL cuts its curves (a circle of a hundred kilometres would
     // otherwise take the memory of the controller).
     const double chords = linework / MaxChordLength(chordTolerance) + vertices;
     if (!std::isfinite(chords) || chords > kMostLines)
     {
         char reason[160];
         std::snprintf(reason, sizeof reason,
-                      "its lines and curves would make more than a million lines at a chord tolerance of %g m",
+                      "its lines and curves would make more than 200,000 lines at a chord tolerance of %g m",
                       chordTolerance);
         return fail(reason);
     }

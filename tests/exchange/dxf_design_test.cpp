@@ -201,7 +201,7 @@ TEST(DxfDesign, RefusesWhatItCannotTake) {
          "two stake points are named \"A\""},
         {"import sys\nopen(sys.argv[1], 'w').write('not a drawing')\n", "not a DXF drawing"},
         {"import ezdxf, sys\nd = ezdxf.new('R2018'); d.modelspace().add_circle((0, 0), 1e6)\nd.saveas(sys.argv[1])\n",
-         "would make more than a million lines at a chord tolerance of 0.01 m"},
+         "would make more than 200,000 lines at a chord tolerance of 0.01 m"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

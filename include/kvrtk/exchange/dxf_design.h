@@ -28,7 +28,7 @@
 // Whole or nothing: the drawing is read completely before anything is
 // stored. It is refused with a reason when GDAL cannot read it, when it
 // holds nothing to take, when its curves at the tolerance would give more
-// than a million lines, when two stake points get the same name, or when a
+// than 200,000 lines, when two stake points get the same name, or when a
 // name is longer than the stored field or a position lies off the globe.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
