@@ -16,22 +16,19 @@
 
 #include "bench/machine_load.h"
 #include "kvrtk/exchange/gis_export.h"
+#include "bench/manual_timing.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kvbench::Clock;
+using kvbench::Record;
+using kvbench::Seconds;
+using kvbench::Times;
 constexpr int kPoints = 100'000;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-std::map<std::string, double>& Times() {
-    static std::map<std::string, double> times;
-    return times;
-}
 
 class BenchJob {
 public:
@@ -99,12 +96,6 @@ private:
     std::unique_ptr<CRTKDoc> m_doc;
 };
 
-void Record(benchmark::State& state, const std::string& key, double seconds) {
-    state.SetIterationTime(seconds);
-    double& best = Times()[key];
-    if (best == 0 || seconds < best) best = seconds;
-}
-
 void BM_KvRtkGeoPackage(benchmark::State& state) {
     BenchJob& job = BenchJob::Get();
     for (auto _ : state) {
@@ -133,7 +124,7 @@ void BM_Ogr2OgrGeoPackage(benchmark::State& state) {
     }
 }
 
-void Runs(benchmark::internal::Benchmark* b) { b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond); }
+constexpr auto Runs = kvbench::ThreeManualRuns;
 BENCHMARK(BM_KvRtkGeoPackage)->Apply(Runs);
 BENCHMARK(BM_Ogr2OgrGeoPackage)->Apply(Runs);
 
