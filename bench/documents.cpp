@@ -14,22 +14,19 @@
 #include <memory>
 #include <string>
 
+#include "bench/manual_timing.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using kvbench::Clock;
+using kvbench::Record;
+using kvbench::Seconds;
+using kvbench::Times;
 constexpr int kPoints = 100'000;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-std::map<std::string, double>& Times() {
-    static std::map<std::string, double> times;
-    return times;
-}
 
 // One job of kPoints measured points in a scratch folder, with the CSV
 // files of the same points for ogr2ogr; made once for all benchmarks.
@@ -99,12 +96,6 @@ private:
     std::unique_ptr<CRTKDoc> m_doc;
 };
 
-void Record(benchmark::State& state, const std::string& key, double seconds) {
-    state.SetIterationTime(seconds);
-    double& best = Times()[key];
-    if (best == 0 || seconds < best) best = seconds;
-}
-
 void BM_KvRtkKml(benchmark::State& state) {
     BenchJob& job = BenchJob::Get();
     for (auto _ : state) {
@@ -148,7 +139,7 @@ void BM_Ogr2OgrDxf(benchmark::State& state) {
                 "' -oo X_POSSIBLE_NAMES=east -oo Y_POSSIBLE_NAMES=north -oo Z_POSSIBLE_NAMES=h >/dev/null 2>&1");
 }
 
-void Runs(benchmark::internal::Benchmark* b) { b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond); }
+constexpr auto Runs = kvbench::ThreeManualRuns;
 BENCHMARK(BM_KvRtkKml)->Apply(Runs);
 BENCHMARK(BM_Ogr2OgrKml)->Apply(Runs);
 BENCHMARK(BM_KvRtkDxf)->Apply(Runs);

@@ -60,24 +60,19 @@ BOOL CGPSPoints::bGet84PtFromStr(const CString& line, int format) {
     return TRUE;
 }
 
-BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, BOOL always) {
-    CStdioFileCe file;
-    if (!file.Open(path, L"rt")) return FALSE;
+BOOL CGPSPoints::bAddInOneTransaction(const PointSource& next, BOOL always) {
     CJobTransaction txn(CJobTransaction::eBulk);
     if (!txn.bBegun()) return FALSE;
     std::vector<Undo> log;
     m_pUndo = &log;
     bool ok = true;
     try {
-        CString line;
-        long long lines = 0;
-        while (ok && file.ReadString(line)) {
-            bAddOnePt(make(line), nullptr, always);
-            // A refused row has rolled the file's transaction back.
+        CPointArray point;
+        while (ok && next(point)) {
+            bAddOnePt(point, nullptr, always);
+            // A refused row has rolled the whole transaction back.
             if (!txn.bStillOpen()) ok = false;
-            if (++lines % 4096 == 0) kvexchange::vReportImportProgress(lines);
         }
-        kvexchange::vReportImportProgress(lines);
         if (ok) txn.Commit();
     } catch (CppSQLite3Exception&) {
         ok = false;
@@ -88,13 +83,41 @@ BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, 
         throw;
     }
     m_pUndo = nullptr;
-    file.Close();
     if (!ok) {
         txn.Rollback();
         vUndo(log);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, BOOL always) {
+    CStdioFileCe file;
+    if (!file.Open(path, L"rt")) return FALSE;
+    CString line;
+    long long lines = 0;
+    const BOOL ok = bAddInOneTransaction(
+        [&](CPointArray& point) {
+            if (!file.ReadString(line)) return false;
+            point = make(line);
+            if (++lines % 4096 == 0) kvexchange::vReportImportProgress(lines);
+            return true;
+        },
+        always);
+    kvexchange::vReportImportProgress(lines);
+    file.Close();
+    return ok;
+}
+
+BOOL CGPSPoints::bAddListPoints(const std::vector<CPointArray>& points, BOOL always) {
+    size_t next = 0;
+    return bAddInOneTransaction(
+        [&](CPointArray& point) {
+            if (next == points.size()) return false;
+            point = points[next++];
+            return true;
+        },
+        always);
 }
 
 BOOL CGPSPoints::bGetPtFromFile(const CString& path, int format, BOOL toWgs84) {

@@ -19,6 +19,7 @@
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/document_exports.h"
 #include "tools/kvrtk/file_checks.h"
+#include "tools/kvrtk/gis_exchange.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -29,7 +30,8 @@ int RunImport(const Args& args);
 int RunExport(const Args& args);
 
 const CommandRegistration importCommand({
-    "import", "kvrtk import JOB.rpb FILE [--format N] [--wgs84 | --to-wgs84 | --power | --project]",
+    "import", "kvrtk import JOB.rpb FILE [--format N] [--wgs84 | --to-wgs84 | --power | --project]\n"
+    "       kvrtk import JOB.rpb FILE (--columns COLUMNS | --landxml [--design] | --design [--tolerance M])",
     "Reads a point list into the job and prints how many points the job gained.\n"
     "  --format N   line format of a grid or WGS-84 list (required for them):\n"
     "               0 name,X,Y,H   1 name,code,X,Y,H   2 X,Y,H,name  (comma separated)\n"
@@ -41,7 +43,21 @@ const CommandRegistration importCommand({
     "  --to-wgs84   a grid list whose points are stored as WGS-84 positions\n"
     "  --power      a power-line list X,Y,H,name (a format may be given and is not used)\n"
     "  --project    a project file (.rpt)\n"
-    "Every line is a point, blank lines included; a file is read whole or not at all.",
+    "Every line is a point, blank lines included; a file is read whole or not at all.\n"
+    "  --columns COLUMNS  a list with named columns, comma, semicolon or tab separated,\n"
+    "               quoted fields as RFC 4180 has them: COLUMNS is name,code,n,e,h in the\n"
+    "               file's order (- passes a column over; code may be left out), or\n"
+    "               'header' to take them from the header line (name, code, n/north/northing,\n"
+    "               e/east/easting, h/height/elevation/z; other columns are passed over).\n"
+    "               Blank lines are passed over; a fault refuses the list with its line.\n"
+    "  --landxml    the CgPoints of a LandXML file (metric or imperial units, pntRef and\n"
+    "               nested groups); documents with a DTD are refused\n"
+    "  --design     stake points: from a LandXML file with --landxml, or a CAD drawing\n"
+    "               (DXF): POINTs and block INSERTs become stake points (named by the\n"
+    "               INSERT's first attribute or the TEXT within 1 m), LINEs and polyline\n"
+    "               segments lines named LAYER-n; arcs, circles and bulges are cut into\n"
+    "               chords within the tolerance. Drawing X is grid east, Y grid north.\n"
+    "  --tolerance M  chord tolerance of a drawing's curves in metres (default 0.01)",
     RunImport, 300});
 
 const CommandRegistration exportCommand({
@@ -64,6 +80,9 @@ const CommandRegistration exportCommand({
     "  raw             raw observation file [.raw]: points measured from a reference station\n"
     "  project [.rpt], html (field book, measured points) [.html], kml (all points) [.kml],\n"
     "  dxf (points, lines and background drawing) [.dxf]: the whole job\n"
+    "  gpkg [.gpkg], geojson [.geojson]: shown points, stake points and lines with every\n"
+    "                  attribute, for GIS (GeoJSON: RFC 7946, WGS 84; .json is kept too)\n"
+    "  landxml [.xml]  LandXML 1.2 CgPoints (northing, easting, elevation): shown points\n"
     "A format with nothing to write says so and exits 1 without touching OUT.\n"
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});
@@ -118,6 +137,8 @@ bool ParseInt(const std::string& text, int& value) {
 
 int RunImport(const Args& args) {
     const Command& cmd = CommandNamed("import");
+    // Named-column lists, LandXML and design drawings (gis_exchange.cpp).
+    if (int status = 0; RunExchangeImport(args, status)) return status;
     std::vector<std::string> pos;
     std::string formatText;
     bool wgs84 = false, toWgs84 = false, power = false, project = false;
@@ -342,7 +363,9 @@ int RunExport(const Args& args) {
     // The format is checked before the job is opened: an unknown one changes nothing.
     int layout = -1;
     const ListFormat* list = nullptr;
-    const bool document = format == "project" || format == "html" || format == "kml" || format == "dxf";
+    const bool gisFormat = IsGisExportFormat(format);
+    const bool document =
+        format == "project" || format == "html" || format == "kml" || format == "dxf" || gisFormat;
     if (format.rfind("grid:", 0) == 0) {
         if (!ParseInt(format.substr(5), layout) || !kvexchange::bIsGridLayout(layout))
             return Fail("unknown grid layout '" + format.substr(5) + "' (0-15 without 13)");
@@ -358,7 +381,10 @@ int RunExport(const Args& args) {
     if (document) {
         if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
-        switch (ExportDocument(*doc, format, out, written, error)) {
+        // GeoPackage, GeoJSON and LandXML are written in gis_exchange.cpp.
+        const DocumentExport result = gisFormat ? ExportGisDocument(*doc, format, out, written, error)
+                                                : ExportDocument(*doc, format, out, written, error);
+        switch (result) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
         case DocumentExport::UnknownFormat: return Fail("export format '" + format + "' is not available");
         default: return Fail(error.empty() ? out + ": cannot be written" : error);

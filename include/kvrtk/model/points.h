@@ -306,10 +306,20 @@ public:
     BOOL bGet84PtFromFile(const CString& path, int format);
     BOOL bGet84PtFromStr(const CString& line, int format);
     BOOL bGetPowerPtFromFile(const CString& path);
+    // Adds points that a reader has taken whole from a file, in order and
+    // each as the list readers add a line's point (group 0; unless `always`,
+    // a same-named point of the group is replaced), in one database
+    // transaction: FALSE when the database refuses one, with the library and
+    // its tables as they were before.
+    BOOL bAddListPoints(const std::vector<CPointArray>& points, BOOL always);
 private:
     using PointFromLine = std::function<CPointArray(const CString&)>;
     // Reads the file line by line in one transaction; see the readers above.
     BOOL bReadPointFile(const CString& path, const PointFromLine& make, BOOL always);
+    // Adds the points that `next` hands out (false: no more) in one bulk
+    // transaction, taking them back out of memory when the database refuses one.
+    using PointSource = std::function<bool(CPointArray&)>;
+    BOOL bAddInOneTransaction(const PointSource& next, BOOL always);
 public:
 
     // Point lists out. Shown points are visited group by group in list
