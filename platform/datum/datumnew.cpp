@@ -14,7 +14,9 @@ CDatumNew::CDatumNew() {
     m_pDatum->vComputeEllipse(dA, dF, dMapHigh);
 }
 
-CDatumNew::CDatumNew(const CDatumNew& o) : CObject(), CDatumCommon(o), DatumType(o.DatumType), m_bWC(o.m_bWC) {
+CDatumNew::CDatumNew(const CDatumNew& o)
+    : CObject(), CDatumCommon(o), DatumType(o.DatumType), strUnitName(o.strUnitName), dUnitFactor(o.dUnitFactor),
+      strVertName(o.strVertName), m_bWC(o.m_bWC) {
     m_pDatum = o.m_pDatum ? o.m_pDatum->pClone() : nullptr;
 }
 
@@ -23,6 +25,9 @@ CDatumNew& CDatumNew::operator=(const CDatumNew& o) {
     CDatumBase* copy = o.m_pDatum ? o.m_pDatum->pClone() : nullptr;
     CDatumCommon::operator=(o);
     DatumType = o.DatumType;
+    strUnitName = o.strUnitName;
+    dUnitFactor = o.dUnitFactor;
+    strVertName = o.strVertName;
     m_bWC = o.m_bWC;
     delete m_pDatum;
     m_pDatum = copy;

@@ -16,6 +16,7 @@
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
+#include "tools/kvrtk/grid_unit.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -117,7 +118,7 @@ bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bo
 
 // One listed point: name, code, then grid x y h or WGS 84 latitude, longitude,
 // height. False (nothing printed) when the point cannot be converted.
-bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
+bool printPointRow(const CPointArray& p, bool wgs84, const GridUnit& unit, const char* suffix) {
     const unsigned long failures = nGetConvertFailures();
     double v[3];
     if (wgs84) {
@@ -127,8 +128,8 @@ bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
         v[2] = r.H;
     } else {
         XYH r = p.m_GPSPoint.XYHGet();
-        v[0] = r.x;
-        v[1] = r.y;
+        v[0] = unit.Show(r.x);
+        v[1] = unit.Show(r.y);
         v[2] = r.h;
     }
     if (nGetConvertFailures() != failures || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
@@ -181,6 +182,8 @@ int RunNew(const Args& args) {
                     Fixed(info.area[2], 2).c_str(), Fixed(info.area[1], 2).c_str(), Fixed(info.area[3], 2).c_str());
         std::printf("datum transformation: %s\n", info.transform.c_str());
         if (!info.note.empty()) std::printf("note: %s\n", info.note.c_str());
+        if (info.unitFactor != 1.0) std::printf("grid unit: %s (%.15g m); x and y are read and shown in it\n", info.unit.c_str(), info.unitFactor);
+        if (!info.vertical.empty()) std::printf("heights: %s\n", info.vertical.c_str());
     } else if (haveSystem) {
         if (!builtInSystem(systemName, system)) {
             CRTKDoc lookup;
@@ -218,6 +221,11 @@ int RunInfo(const Args& args) {
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
     std::printf("database version: %.2f\n", doc->m_dDbVersion);
     std::printf("coordinate system: %s\n", systemSummary(*doc).c_str());
+    const GridUnit unit = GridUnitOf(*doc);
+    if (!unit.bMetre()) std::printf("grid unit: %s\n", unit.Describe().c_str());
+    if (doc->m_pCurDatumNew && !doc->m_pCurDatumNew->strVertName.IsEmpty())
+        std::printf("heights: %s (geoid grid %s)\n", EscapeField(doc->m_pCurDatumNew->strVertName.ToUtf8()).c_str(),
+                    EscapeField(doc->m_pCurDatumNew->strEgmFile.ToUtf8()).c_str());
     std::printf("point groups: %lld\n", counts.groups);
     std::printf("points: %lld\n", counts.shownPoints);
     std::printf("stake points: %lld\n", counts.stakePoints);
@@ -260,8 +268,9 @@ int RunAddPoint(const Args& args) {
     } catch (CppSQLite3Exception& e) {
         return Fail(pos[0] + ": the job database " + JobFilesOf(pos[0]).database + " cannot be read: " + e.errorMessage());
     }
+    const GridUnit unit = GridUnitOf(*doc);
     CGPSPoint position;
-    position.XYHSet(XYH(x, y, h));
+    position.XYHSet(XYH(unit.Keep(x), unit.Keep(y), h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
     // The point and the archive change together: the database keeps the
     // point in an open transaction until the archive has been replaced, and
@@ -294,8 +303,9 @@ int RunList(const Args& args) {
     auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
     bool failed = false;
+    const GridUnit unit = GridUnitOf(*doc);
     auto row = [&](const CPointArray& p, const char* suffix) {
-        if (printPointRow(p, wgs84, suffix)) return;
+        if (printPointRow(p, wgs84, unit, suffix)) return;
         std::fprintf(stderr, "kvrtk: point %s: its coordinates cannot be converted\n",
                      EchoOf(p.m_strName.ToUtf8()).c_str());
         failed = true;
@@ -327,6 +337,7 @@ int RunConvert(const Args& args) {
     std::string error;
     auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);  // only the coordinate system is needed
     if (!doc) return Fail(error);
+    const GridUnit unit = GridUnitOf(*doc);
     std::string line;
     long lineNo = 0;
     bool failed = false;
@@ -343,10 +354,12 @@ int RunConvert(const Args& args) {
             if (!inverse) {
                 XYH r;
                 ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r);
-                if (ok) std::printf("%s %s %s\n", Fixed(r.x, 6).c_str(), Fixed(r.y, 6).c_str(), Fixed(r.h, 6).c_str());
+                if (ok)
+                    std::printf("%s %s %s\n", Fixed(unit.Show(r.x), 6).c_str(), Fixed(unit.Show(r.y), 6).c_str(),
+                                Fixed(r.h, 6).c_str());
             } else {
                 BLH r;
-                ok = gridToWgs84(XYH(v[0], v[1], v[2]), r);
+                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r);
                 if (ok)
                     std::printf("%s %s %s\n", Fixed(r.B / kDeg, 11).c_str(), Fixed(r.L / kDeg, 11).c_str(),
                                 Fixed(r.H, 6).c_str());
