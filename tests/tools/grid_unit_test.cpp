@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,4 +81,46 @@ TEST(GridUnit, DefinitionKindWithoutItsDefinitionConvertsNothing) {
     EXPECT_NE(after.status, 0);
     EXPECT_EQ(after.out, "\n");
     EXPECT_NE(after.err.find("line 1"), std::string::npos) << after.err;
+}
+
+namespace {
+
+std::string Gga(const std::string& time, const std::string& latLon) {
+    const std::string body = "GPGGA," + time + "," + latLon + ",4,18,0.7,20.000,M,-32.000,M,1.0,0001";
+    unsigned char sum = 0;
+    for (char c : body) sum = static_cast<unsigned char>(sum ^ static_cast<unsigned char>(c));
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+}  // namespace
+
+// Stakeout in a feet system: positions, distance and the north/east to go in
+// feet; a station given in feet.
+TEST(GridUnit, StakeGuidanceInTheSystemsUnit) {
+    kvtest::TempDir home;
+    const std::string job = home.native("s.rpb");
+    ASSERT_EQ(kvtest::RunKvrtk(home, "new '" + job + "' --epsg 2263").status, 0);
+    // Where the receiver stands, in the job's feet.
+    const std::vector<double> here =
+        Numbers(kvtest::RunKvrtk(home, "convert '" + job + "'", "40.75 -73.98 0\n").out);
+    ASSERT_EQ(here.size(), 3u);
+    char args[160];
+    std::snprintf(args, sizeof args, " S %.4f %.4f 0 --stake", here[0] + 30.0, here[1] - 40.0);
+    ASSERT_EQ(kvtest::RunKvrtk(home, "add-point '" + job + "'" + args).status, 0);
+    const std::string log = home.native("fix.nmea");
+    kvtest::WriteFileBytes(log, Gga("120000.00", "4045.0000000,N,07358.8000000,W"));
+    const kvtest::KvrtkResult r = kvtest::RunKvrtk(home, "stake '" + job + "' --point S --nmea '" + log + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# grid unit US survey foot"), std::string::npos) << r.out;
+    const auto row = r.out.rfind("\n", r.out.size() - 2);
+    const std::vector<double> v = Numbers(r.out.substr(row + 1));
+    // time and quality are words; then x y h distance azimuth north east up
+    ASSERT_GE(v.size(), 8u) << r.out;
+    EXPECT_NEAR(v[0], here[0], 0.01) << r.out;
+    EXPECT_NEAR(v[1], here[1], 0.01) << r.out;
+    EXPECT_NEAR(v[3], 50.0, 0.01) << r.out;  // 30 north, 40 west: 50 ft
+    EXPECT_NEAR(v[5], 30.0, 0.01) << r.out;
+    EXPECT_NEAR(v[6], -40.0, 0.01) << r.out;
 }
