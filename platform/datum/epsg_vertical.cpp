@@ -69,11 +69,19 @@ bool bVerticalFromEpsg(PJ_CONTEXT* ctx, PJ* compound, PJ* horizontal, const std:
                                                &openLicense, &available) ||
             !shortName || !*shortName)
             continue;
+        // PROJ may have found the grid under an older name; the job keeps the
+        // file's own name, which the geoid reader finds on PROJ's search path.
+        std::string file = shortName;
+        if (available && fullName && *fullName) {
+            file = fullName;
+            const size_t slash = file.find_last_of('/');
+            if (slash != std::string::npos) file = file.substr(slash + 1);
+        }
         CEgmModule geoid;
-        if (available && geoid.bLoad(CString::FromUtf8(shortName))) {
-            result.strEgmFile = CString::FromUtf8(shortName);
+        if (available && geoid.bLoad(CString::FromUtf8(file))) {
+            result.strEgmFile = CString::FromUtf8(file);
             result.strVertName = CString::FromUtf8(verticalName);
-            info.vertical = verticalName + " (geoid grid " + shortName + ", " + Name(op.get()) + ")";
+            info.vertical = verticalName + " (geoid grid " + file + ", " + Name(op.get()) + ")";
             return true;
         }
         if (missing.empty()) missing = shortName;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -81,22 +82,49 @@ TEST(EpsgFamilies, ConvertLikeProjsSameOperation) {
     }
 }
 
-// A compound system whose height system needs a geoid grid that is not on
-// this machine is refused with the grid's name; PROJ's network is off, so
-// the grid is never fetched.
-TEST(EpsgFamilies, CompoundSystemNamesTheMissingGeoidGrid) {
+// A compound system takes its height system through the geoid grid PROJ
+// finds on this machine, and is refused with the grid's name when PROJ
+// cannot find it (PROJ's network is off, so no grid is fetched). The grid
+// here is written by the test: a constant 10 m undulation in the GTX layout.
+TEST(EpsgFamilies, CompoundSystemTakesItsGeoidGridOrNamesTheMissingOne) {
     kvtest::TempDir home;
     kvtest::TempDir projData;
     kvtest::RunCommand("ln -s \"$(projinfo --searchpaths | tail -n 1)/proj.db\" '" + projData.native("proj.db") + "'");
+    const std::string env = "PROJ_DATA='" + projData.path() + "' PROJ_NETWORK=OFF KVRTK_HOME='" + home.path() + "' ";
+
     int status = 0;
-    const std::string job = home.native("c.rpb");
-    const std::string err = kvtest::RunCommand("PROJ_DATA='" + projData.path() + "' PROJ_NETWORK=OFF KVRTK_HOME='" +
-                                                   home.path() + "' '" KVRTK_BIN "' new '" + job +
-                                                   "' --epsg 7415 2>&1 >/dev/null",
+    const std::string missing = home.native("nap.rpb");
+    const std::string err = kvtest::RunCommand(env + "'" KVRTK_BIN "' new '" + missing + "' --epsg 7415 2>&1 >/dev/null",
                                                &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(err.find("NAP height"), std::string::npos) << err;
     EXPECT_NE(err.find("nlgeo2018"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(std::filesystem::exists(job));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // WGS 84 / World Mercator + EGM2008 height, with a grid under the name
+    // PROJ knows for EGM2008.
+    std::string gtx;
+    auto bigEndian = [&gtx](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = n; i-- > 0;) gtx.push_back(static_cast<char>(b[i]));
+    };
+    const double head[4] = {-90.0, -180.0, 10.0, 10.0};  // south, west, spacing in latitude and longitude
+    const int32_t size[2] = {19, 37};                    // rows, columns
+    for (double d : head) bigEndian(&d, sizeof d);
+    for (int32_t n : size) bigEndian(&n, sizeof n);
+    for (int i = 0; i < 19 * 37; ++i) {
+        const float undulation = 10.0f;
+        bigEndian(&undulation, sizeof undulation);
+    }
+    kvtest::WriteFileBytes(projData.native("egm08_25.gtx"), gtx);
+    const std::string job = home.native("egm.rpb");
+    const std::string made = kvtest::RunCommand(env + "'" KVRTK_BIN "' new '" + job + "' --epsg 6893 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    EXPECT_NE(made.find("heights: EGM2008 height (geoid grid egm08_25.gtx"), std::string::npos) << made;
+    const std::string info = kvtest::RunCommand(env + "'" KVRTK_BIN "' info '" + job + "'");
+    EXPECT_NE(info.find("heights: EGM2008 height (geoid grid egm08_25.gtx)"), std::string::npos) << info;
+    kvtest::WriteFileBytes(home.native("in"), "10 20 100\n");
+    const std::string out = kvtest::RunCommand(env + "'" KVRTK_BIN "' convert '" + job + "' < '" + home.native("in") + "'");
+    EXPECT_NE(out.find(" 90.000000\n"), std::string::npos) << out;
 }
