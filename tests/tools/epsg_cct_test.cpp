@@ -93,14 +93,25 @@ TEST(EpsgFamilies, CompoundSystemTakesItsGeoidGridOrNamesTheMissingOne) {
     const std::string env = "PROJ_DATA='" + projData.path() + "' PROJ_NETWORK=OFF KVRTK_HOME='" + home.path() + "' ";
 
     int status = 0;
-    const std::string missing = home.native("nap.rpb");
-    const std::string err = kvtest::RunCommand(env + "'" KVRTK_BIN "' new '" + missing + "' --epsg 7415 2>&1 >/dev/null",
-                                               &status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(err.find("NAP height"), std::string::npos) << err;
-    EXPECT_NE(err.find("nlgeo2018"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(std::filesystem::exists(missing));
+    const struct {
+        const char* code;
+        const char* heights;
+        const char* grid;
+    } missingGrids[] = {
+        {"7415", "NAP height", "nlgeo2018"},  // Amersfoort / RD New + NAP height
+        {"7405", "ODN height", "OSGM15"},     // British National Grid + ODN height
+    };
+    for (const auto& c : missingGrids) {
+        SCOPED_TRACE(c.code);
+        const std::string missing = home.native(std::string("m") + c.code + ".rpb");
+        const std::string err = kvtest::RunCommand(
+            env + "'" KVRTK_BIN "' new '" + missing + "' --epsg " + c.code + " 2>&1 >/dev/null", &status);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(err.find(c.heights), std::string::npos) << err;
+        EXPECT_NE(err.find(c.grid), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
 
     // WGS 84 / World Mercator + EGM2008 height, with a grid under the name
     // PROJ knows for EGM2008.
