@@ -35,10 +35,7 @@ std::string DefinitionPipeline(const std::string& definition) {
 
     PjPtr crs(proj_create(ctx, definition.c_str()));
     if (!crs || proj_get_type(crs.get()) != PJ_TYPE_PROJECTED_CRS) return "";
-    // Longitude before latitude, the east-most grid axis first.
-    PjPtr norm(proj_normalize_for_visualization(ctx, crs.get()));
-    if (!norm) return "";
-    PjPtr conv(proj_crs_get_coordoperation(ctx, norm.get()));
+    PjPtr conv(proj_crs_get_coordoperation(ctx, crs.get()));
     if (!conv) return "";
     const char* text = proj_as_proj_string(ctx, conv.get(), PJ_PROJ_5, nullptr);
     if (!text || !*text) return "";
@@ -67,18 +64,32 @@ std::string DefinitionPipeline(const std::string& definition) {
     if (!pm || !proj_prime_meridian_get_parameters(ctx, pm.get(), &pmLon, &pmFactor, nullptr)) return "";
     const double pmInUnit = pmLon * pmFactor / angular;
 
-    // The grid comes out in the system's unit; the library keeps metres.
-    PjPtr cs(proj_crs_get_coordinate_system(ctx, norm.get()));
+    // The grid comes out in the system's unit and axis order; the library
+    // keeps metres, and takes the east-west axis first (its y) and the
+    // north-south one second (its x), whichever way each points. Polar
+    // grids, whose axes both run along meridians, say by name which is
+    // which.
+    PjPtr cs(proj_crs_get_coordinate_system(ctx, crs.get()));
     double unit = 1;
-    if (!cs || !proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, nullptr, &unit, nullptr, nullptr, nullptr) ||
-        !(std::isfinite(unit) && unit > 0))
+    const char *name0 = nullptr, *dir0 = nullptr, *dir1 = nullptr;
+    if (!cs || proj_cs_get_axis_count(ctx, cs.get()) < 2 ||
+        !proj_cs_get_axis_info(ctx, cs.get(), 0, &name0, nullptr, &dir0, &unit, nullptr, nullptr, nullptr) ||
+        !proj_cs_get_axis_info(ctx, cs.get(), 1, nullptr, nullptr, &dir1, nullptr, nullptr, nullptr, nullptr) ||
+        !name0 || !dir0 || !dir1 || !(std::isfinite(unit) && unit > 0))
         return "";
+    auto meridional = [](const std::string& d) { return d == "north" || d == "south"; };
+    auto zonal = [](const std::string& d) { return d == "east" || d == "west"; };
+    const std::string first = dir0, second = dir1, firstName = name0;
+    const bool northFirst = (meridional(first) && zonal(second)) ||
+                            (meridional(first) && meridional(second) &&
+                             (firstName.rfind("Northing", 0) == 0 || firstName.rfind("Southing", 0) == 0));
 
     std::string s = "+proj=pipeline";
     if (unitName != "rad") s += " +step +proj=unitconvert +xy_in=rad +xy_out=" + unitName;
     if (pmInUnit != 0.0) s += " +step +proj=affine +xoff=" + Num(-pmInUnit);
     if (latitudeFirst) s += " +step +proj=axisswap +order=2,1";
     s += " " + steps;
+    if (northFirst) s += " +step +proj=axisswap +order=2,1";
     if (unit != 1.0) s += " +step +proj=unitconvert +xy_in=" + Num(unit) + " +xy_out=m";
     return s;
 }

@@ -37,6 +37,7 @@ const System kSystems[] = {
     {"3035", "Lambert azimuthal equal area"},
     {"9311", "Lambert azimuthal equal area (spherical)"},
     {"5514", "Krovak (north orientated)"},
+    {"2065", "Krovak, southing and westing, Ferro prime meridian"},
     {"2048", "transverse Mercator (south orientated)"},
     {"6244", "Colombia Urban"},
     {"8857", "Equal Earth"},
