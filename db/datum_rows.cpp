@@ -36,6 +36,21 @@ Value real(double v) { return Value{Value::kReal, v, 0, {}}; }
 Value integer(long long v) { return Value{Value::kInteger, 0.0, v, {}}; }
 Value text(const CString& s) { return Value{Value::kText, 0.0, 0, kvUtf8Prefix(s, 250)}; }
 Value zero() { return Value{Value::kText, 0.0, 0, "0"}; }
+Value fullText(const std::string& s) { return Value{Value::kText, 0.0, 0, s}; }
+
+// What the numbered columns of Table_Datum_New cannot say about the current
+// new-form system lives in a table of its own, one row, so that a program
+// that knows only those columns reads the job as before and ignores it: the
+// projection kept as PROJ's definition (its type number is one such a
+// program makes no projection for, so it converts nothing with it rather
+// than something wrong), the grid's linear unit and the height system.
+constexpr const char* kTable_Datum_Definition = "Table_Datum_Definition";
+
+bool hasDefinitionRow(const CDatumNew& s) {
+    const CDatumBase* proj = s.pGetDatumBase();
+    return (proj && !proj->strDefinition.empty()) || s.dUnitFactor != 1.0 || !s.strUnitName.IsEmpty() ||
+           !s.strVertName.IsEmpty();
+}
 
 // One projection parameter: its column and its place in CDatumBase.
 struct ProjParam {
@@ -254,7 +269,11 @@ void CJobDatabase::DataBase_Write_CurDatum(CDatum& s) {
     runBound(insertSql(kTable_Datum_Cur, v.size()), v);
 }
 
-void CJobDatabase::DataBase_Clear_NewDatum() { g_JobDb.executeUpdate("delete from  Table_Datum_New"); }
+void CJobDatabase::DataBase_Clear_NewDatum() {
+    g_JobDb.executeUpdate("delete from  Table_Datum_New");
+    if (!g_JobDb.tableColumns(kTable_Datum_Definition).empty())
+        g_JobDb.executeUpdate("delete from Table_Datum_Definition");
+}
 
 void CJobDatabase::DataBase_Insert_NewDatum(CDatumNew& s) {
     std::vector<Value> v;
@@ -278,6 +297,17 @@ void CJobDatabase::DataBase_Insert_NewDatum(CDatumNew& s) {
     v.push_back(integer(0));  // nType
     runBound(insertSql(kTable_Datum_New, v.size()), v);
     writeFrame(s.Frame);
+
+    if (hasDefinitionRow(s)) {
+        g_JobDb.executeUpdate(
+            "create table if not exists Table_Datum_Definition (Db_Def_Projection TEXT, Db_Def_UnitName TEXT, "
+            "Db_Def_UnitFactor REAL, Db_Def_VertName TEXT)");
+        g_JobDb.executeUpdate("delete from Table_Datum_Definition");
+        const CDatumBase* p = s.pGetDatumBase();
+        runBound(insertSql(kTable_Datum_Definition, 4),
+                 {fullText(p ? p->strDefinition : std::string()), text(s.strUnitName), real(s.dUnitFactor),
+                  text(s.strVertName)});
+    }
 
     // The single row takes the parameters of its projection type.
     const CDatumBase* proj = s.pGetDatumBase();
@@ -335,6 +365,21 @@ bool CJobDatabase::DataBase_Read_NewDatum(CDatumNew& s) {
             const ProjParam& p = paramOf(c);
             p.set(*proj, t, p.column);
         }
+    }
+    s.strUnitName = CString();
+    s.dUnitFactor = 1.0;
+    s.strVertName = CString();
+    if (!g_JobDb.tableColumns(kTable_Datum_Definition).empty()) {
+        CppSQLite3ResultSet d = g_JobDb.executeQuery("select * from Table_Datum_Definition");
+        if (!d.atEnd()) {
+            if (proj) proj->strDefinition = d.stringField("Db_Def_Projection", "");
+            s.strUnitName = CString::FromUtf8(d.stringField("Db_Def_UnitName", ""));
+            const double factor = d.floatField("Db_Def_UnitFactor", 1.0);
+            s.dUnitFactor = std::isfinite(factor) && factor > 0 ? factor : 1.0;
+            s.strVertName = CString::FromUtf8(d.stringField("Db_Def_VertName", ""));
+        }
+    }
+    if (proj) {
         proj->vComputeEllipse(s.dA, s.dF, s.dMapHigh);
         proj->vComputeParameter();
     }

@@ -107,6 +107,13 @@ private:
     PJconsts* m_pj = nullptr;
 };
 
+// The PROJ pipeline of a projected system kept as PROJ's own definition
+// (PROJJSON or WKT): geodetic longitude and latitude in radians, longitudes
+// from Greenwich, in; the system's grid out in metres, in its own axis
+// directions, the east-most axis first. "" when PROJ cannot read the
+// definition or has no pipeline for its projection.
+std::string DefinitionPipeline(const std::string& definition);
+
 // The classic system's PROJ definition ("" when its parameters are invalid).
 std::string ClassicProjString(const SYSTEM_PARAMETERS& p);
 Projector::Key ClassicKey(const SYSTEM_PARAMETERS& p);

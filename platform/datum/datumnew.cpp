@@ -15,7 +15,8 @@ CDatumNew::CDatumNew() {
 }
 
 CDatumNew::CDatumNew(const CDatumNew& o)
-    : CObject(), CDatumCommon(o), DatumType(o.DatumType), Frame(o.Frame), m_bWC(o.m_bWC) {
+    : CObject(), CDatumCommon(o), DatumType(o.DatumType), Frame(o.Frame), strUnitName(o.strUnitName),
+      dUnitFactor(o.dUnitFactor), strVertName(o.strVertName), m_bWC(o.m_bWC) {
     m_pDatum = o.m_pDatum ? o.m_pDatum->pClone() : nullptr;
 }
 
@@ -25,6 +26,9 @@ CDatumNew& CDatumNew::operator=(const CDatumNew& o) {
     CDatumCommon::operator=(o);
     DatumType = o.DatumType;
     Frame = o.Frame;
+    strUnitName = o.strUnitName;
+    dUnitFactor = o.dUnitFactor;
+    strVertName = o.strVertName;
     m_bWC = o.m_bWC;
     delete m_pDatum;
     m_pDatum = copy;

@@ -27,6 +27,14 @@ public:
     // datum. Kept beside the system's rows in the job database; the archive
     // form and the coordinate-system tables do not carry it.
     CFrameShift Frame;
+    // The grid's linear unit as the system states it: its name and metres
+    // per unit. Grid values are kept in metres inside; the unit is the one
+    // they are read and shown in. An empty name is the metre.
+    CString strUnitName;
+    double dUnitFactor = 1.0;
+    // The height system that h is given in (heights above the geoid of
+    // strEgmFile); empty: ellipsoidal heights, or a geoid chosen by hand.
+    CString strVertName;
 
     // Projection object (owned); null for type 3 and unknown types.
     CDatumBase* pGetDatumBase() const { return m_pDatum; }

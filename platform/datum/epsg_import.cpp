@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "epsg_internal.h"
 #include "kvrtk/platform/datum/datumnew.h"
@@ -29,7 +30,11 @@ bool bSystemFromEpsgInFrame(int code, bool allowNoDatumShift, const EpsgFrame& f
         error = "EPSG:" + codeText + " is not in PROJ's database";
         return false;
     }
-    if (proj_get_type(crs.get()) == PJ_TYPE_COMPOUND_CRS) crs.reset(proj_crs_get_sub_crs(ctx, crs.get(), 0));
+    PjPtr compound;
+    if (proj_get_type(crs.get()) == PJ_TYPE_COMPOUND_CRS) {
+        compound = std::move(crs);
+        crs.reset(proj_crs_get_sub_crs(ctx, compound.get(), 0));
+    }
     if (!crs || proj_get_type(crs.get()) != PJ_TYPE_PROJECTED_CRS) {
         error = "EPSG:" + codeText + " is not a projected coordinate system";
         return false;
@@ -54,6 +59,10 @@ bool bSystemFromEpsgInFrame(int code, bool allowNoDatumShift, const EpsgFrame& f
     result.dF = invf;
     result.strElipName = CString::FromUtf8(proj_get_name(ell.get()) ? proj_get_name(ell.get()) : "");
     result.vSetDatumBase(proj.release());
+    result.strUnitName = info.unitFactor == 1.0 ? CString() : CString::FromUtf8(info.unit);
+    result.dUnitFactor = info.unitFactor;
+    if (compound && !kvepsg::bVerticalFromEpsg(ctx, compound.get(), crs.get(), codeText, info, result, error))
+        return false;
 
     const char* areaName = nullptr;
     bool haveArea = proj_get_area_of_use(ctx, crs.get(), &info.area[0], &info.area[1], &info.area[2],

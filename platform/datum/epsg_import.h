@@ -28,14 +28,21 @@ struct EpsgImport {
     std::string transform;  // the datum transformation taken: name, code, accuracy, kind; or why none
     std::string note;       // a better transformation that the job cannot carry, or empty
     std::string frame;      // the receiver's frame: name, code and epoch
+    std::string unit = "metre";  // the grid's linear unit
+    double unitFactor = 1.0;     // metres per unit
+    std::string vertical;   // compound systems: the height system and its geoid grid; else empty
     double area[4] = {-180, -90, 180, 90};  // area of use: west, south, east, north (degrees)
 };
 
 // false with a one-line reason in error when the code is unknown, is not a
-// projected system, uses a unit other than the metre or a projection method
-// that the datum library does not have, or lies on a datum other than WGS 84
+// projected system, uses a projection that neither the datum library's
+// types nor PROJ can run, is compound with a height system whose geoid grid
+// PROJ cannot find here, or lies on a datum other than WGS 84
 // for which PROJ has no 3- or 7-parameter transformation (unless
 // allowNoDatumShift: the system is then taken without a datum shift).
+// A projection method without a type of its own is kept as PROJ's
+// definition (kDatumTypeProj). A unit other than the metre is kept with the
+// system (grid values stay metres inside).
 // system is only written on success. Longitude parameters are carried from
 // the system's prime meridian to Greenwich. The transformation is the first
 // Helmert one of PROJ's list for the system's area of use, reversed exactly

@@ -51,5 +51,11 @@ bool bDatumShiftFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
 bool bFrameShiftFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, bool allowNoDatumShift,
                          bool haveArea, const EpsgFrame& frame, EpsgImport& info, CDatumNew& result,
                          std::string& error);
+// The height system of the compound system compound (whose horizontal part
+// is horizontal): its geoid grid set as result's geoid file and its name as
+// result's height system. false with a one-line reason naming the grid when
+// PROJ cannot find it here or the job cannot read it.
+bool bVerticalFromEpsg(PJ_CONTEXT* ctx, PJ* compound, PJ* horizontal, const std::string& codeText, EpsgImport& info,
+                       CDatumNew& result, std::string& error);
 
 }  // namespace kvepsg

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "epsg_internal.h"
+#include "kvrtk/platform/datum/datum_internal.h"
 #include "kvrtk/platform/datum/datumnew.h"
 #include "kvrtk/platform/datum/epsg_import.h"
 
@@ -25,6 +26,36 @@ enum Param {
     kStdParallel1 = 8823, kStdParallel2 = 8824, kEastFalseOrigin = 8826, kNorthFalseOrigin = 8827,
     kLatStdParallel = 8832, kLonOrigin = 8833
 };
+
+// The latitude of true scale (radians, positive) of a polar stereographic
+// grid whose scale at the pole is k0 (at most 1), on the ellipsoid a, invf:
+// k0 = m(phi) sqrt((1 + e)^(1 + e) (1 - e)^(1 - e)) / (2 t(phi)), which
+// grows from 0 at the equator to 1 at the pole; solved by bisection to the
+// last bit.
+bool LatitudeOfTrueScale(double k0, double a, double invf, double& phi) {
+    if (!(k0 > 0 && k0 <= 1) || !(a > 0)) return false;
+    if (k0 == 1.0) {
+        phi = M_PI / 2;
+        return true;
+    }
+    const double e2 = invf > 0 ? (2.0 - 1.0 / invf) / invf : 0.0, e = std::sqrt(e2);
+    const double c = std::sqrt(std::pow(1 + e, 1 + e) * std::pow(1 - e, 1 - e));
+    auto scale = [&](double p) {
+        const double s = std::sin(p);
+        const double t = std::tan(M_PI / 4 - p / 2) / std::pow((1 - e * s) / (1 + e * s), e / 2);
+        const double m = std::cos(p) / std::sqrt(1 - e2 * s * s);
+        return m * c / (2 * t);
+    };
+    double lo = 1e-9, hi = M_PI / 2 - 1e-12;
+    if (!(scale(lo) < k0 && k0 < scale(hi))) return false;
+    for (int i = 0; i < 200 && hi - lo > 0; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        (scale(mid) < k0 ? lo : hi) = mid;
+    }
+    phi = 0.5 * (lo + hi);
+    return true;
+}
 
 }  // namespace
 
@@ -52,18 +83,21 @@ int methodCode(PJ_CONTEXT* ctx, PJ* op) {
 
 bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, double a, double invf,
                          EpsgImport& info, std::unique_ptr<CDatumBase>& proj, std::string& error) {
-    // Grid coordinates are kept in metres.
+    // Grid coordinates are kept in metres; the system's unit is how they are
+    // read and shown. Both axes of a projected system share one unit.
     PjPtr cs(proj_crs_get_coordinate_system(ctx, crs));
     for (int i = 0; cs && i < proj_cs_get_axis_count(ctx, cs.get()); ++i) {
         double factor = 1;
         const char* unit = nullptr;
         proj_cs_get_axis_info(ctx, cs.get(), i, nullptr, nullptr, nullptr, &factor, &unit, nullptr, nullptr);
-        if (std::fabs(factor - 1.0) > 1e-12) {
-            error = "EPSG:" + codeText + " measures in " + (unit ? unit : "a unit other than the metre") +
-                    "; only metre grids are supported";
+        if (!(std::isfinite(factor) && factor > 0) || (i > 0 && factor != info.unitFactor)) {
+            error = "EPSG:" + codeText + " measures its axes in different or invalid units";
             return false;
         }
+        info.unitFactor = factor;
+        info.unit = unit ? unit : "";
     }
+    if (info.unitFactor == 1.0) info.unit = "metre";
 
     PjPtr conv(proj_crs_get_coordoperation(ctx, crs));
     const char *methodName = nullptr, *methodAuth = nullptr, *methodCode = nullptr;
@@ -80,9 +114,25 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
         proj.reset(CDatumBase::pCreate(type));
         return proj.get();
     };
+    // A projection that none of the library's types expresses is kept as
+    // PROJ's own definition when PROJ can run it; otherwise the reason stands.
+    auto keepDefinition = [&](const std::string& reason) {
+        const char* json = proj_as_projjson(ctx, crs, nullptr);
+        if (json && !kvdatum::DefinitionPipeline(json).empty()) {
+            make(kDatumTypeProj)->strDefinition = json;
+            return true;
+        }
+        error = reason;
+        return false;
+    };
     switch (method) {
         case 9807: {  // Transverse Mercator
-            bool utm = info.name.find("UTM zone") != std::string::npos;
+            // A UTM grid only with UTM's own constants: some "UTM zone"
+            // systems prefix the zone number to the false easting.
+            const double fn = get(kFalseN);
+            bool utm = info.name.find("UTM zone") != std::string::npos && get(kFalseE) == 500000.0 &&
+                       std::fabs(get(kScaleNatural, 1.0) - 0.9996) < 1e-12 && get(kLatNatural) == 0.0 &&
+                       (fn == 0.0 || fn == 10000000.0);
             bool gauss = info.name.find("Gauss") != std::string::npos;
             CDatumBase* d = make(utm ? 28 : (gauss ? 29 : 25));
             d->dE0 = get(kFalseE);
@@ -153,14 +203,14 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
                 d->dOLat = lat0;
                 break;
             }
-            if (!pole || std::fabs(k0 - 1.0) > 1e-12) {
-                error = "EPSG:" + codeText + " uses a polar stereographic scale the datum library cannot express";
-                return false;
-            }
+            // Any other scale at the pole is that of a latitude of true scale.
+            double trueScale = 0;
+            if (!pole || !LatitudeOfTrueScale(k0, a, invf, trueScale))
+                return keepDefinition("EPSG:" + codeText + " uses a polar stereographic scale the datum library cannot express");
             CDatumBase* d = make(21);
             d->dE0 = get(kFalseE);
             d->dN0 = get(kFalseN);
-            d->dOLat = lat0;  // true scale at the pole
+            d->dOLat = lat0 < 0 ? -trueScale : trueScale;
             d->dOLon = get(kLonNatural);
             break;
         }
@@ -183,8 +233,7 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
             } else {
                 d->dParallel = get(kStdParallel1);
                 if (get(kLatNatural) != 0.0) {
-                    error = "EPSG:" + codeText + " has a latitude of origin the datum library cannot express";
-                    return false;
+                    return keepDefinition("EPSG:" + codeText + " has a latitude of origin the datum library cannot express");
                 }
             }
             break;
@@ -206,10 +255,9 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
             break;
         }
         case 9812: case 9815: {  // Hotine Oblique Mercator, variants A and B
-            if (std::fabs(get(kRectifiedAngle) - get(kAzimuth)) > 1e-12) {
-                error = "EPSG:" + codeText + " rotates its grid away from the initial line, which the datum library cannot express";
-                return false;
-            }
+            if (std::fabs(get(kRectifiedAngle) - get(kAzimuth)) > 1e-12)
+                return keepDefinition("EPSG:" + codeText +
+                                      " rotates its grid away from the initial line, which the datum library cannot express");
             CDatumBase* d = make(30);
             d->dE0 = get(method == 9812 ? kFalseE : kEastCentre);
             d->dN0 = get(method == 9812 ? kFalseN : kNorthCentre);
@@ -221,13 +269,13 @@ bool bProjectionFromEpsg(PJ_CONTEXT* ctx, PJ* crs, const std::string& codeText, 
             break;
         }
         default:
-            error = "EPSG:" + codeText + " uses the projection method '" + info.method +
-                    "', which the datum library does not have";
-            return false;
+            return keepDefinition("EPSG:" + codeText + " uses the projection method '" + info.method +
+                                  "', which neither the datum library nor PROJ can run");
     }
 
     // Longitudes of the method count from the system's prime meridian; the
-    // datum library counts from Greenwich.
+    // datum library counts from Greenwich. PROJ's definition carries its own.
+    if (proj->nGetDatumType() == kDatumTypeProj) return true;
     PjPtr pm(proj_get_prime_meridian(ctx, crs));
     double pmLon = 0, pmFactor = 1;
     if (!pm || !proj_prime_meridian_get_parameters(ctx, pm.get(), &pmLon, &pmFactor, nullptr)) {

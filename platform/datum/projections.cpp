@@ -2,6 +2,9 @@
 #include "kvrtk/platform/datum/projections.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 
 #include "kvrtk/platform/datum/datum_internal.h"
 
@@ -17,7 +20,7 @@ const wchar_t* const kTypeNames[] = {
     L"GRINTEN_DATUM", L"LAMBERT1_DATUM", L"LAMBERT2_DATUM", L"MERCATOR_DATUM", L"MILLER_DATUM",
     L"MOLLWEID_DATUM", L"NEYS_DATUM", L"NZMG_DATUM", L"OMERC_DATUM", L"ORTHOGR_DATUM", L"POLARST_DATUM",
     L"POLYCON_DATUM", L"SINUSOID_DATUM", L"STEREOGR_DATUM", L"TRANMERC_DATUM", L"TRCYLEQA_DATUM",
-    L"UPS_DATUM", L"UTM_DATUM", L"GAUSS_DATUM", L"OMERCANGLE_DATUM"};
+    L"UPS_DATUM", L"UTM_DATUM", L"GAUSS_DATUM", L"OMERCANGLE_DATUM", L"PROJ_DATUM"};
 
 std::string Deg(const char* name, double rad) { return std::string(" +") + name + "=" + Num(rad / kDeg); }
 
@@ -35,7 +38,7 @@ CDatumBase& CDatumBase::operator=(const CDatumBase& o) {
     dParallel = o.dParallel; dParallel_One = o.dParallel_One; dParallel_Two = o.dParallel_Two;
     dScale = o.dScale; dLat1 = o.dLat1; dLat2 = o.dLat2; dLon1 = o.dLon1; dLon2 = o.dLon2;
     Hemisphere = o.Hemisphere; Utm_Override = o.Utm_Override; Utm_Zone = o.Utm_Zone;
-    dAzimuth = o.dAzimuth; uEquator = o.uEquator; nType = o.nType;
+    dAzimuth = o.dAzimuth; uEquator = o.uEquator; nType = o.nType; strDefinition = o.strDefinition;
     m_nType = o.m_nType; m_a = o.m_a; m_invf = o.m_invf; m_mapHigh = o.m_mapHigh;
     m_proj.reset();
     return *this;
@@ -44,7 +47,7 @@ CDatumBase& CDatumBase::operator=(const CDatumBase& o) {
 CDatumBase::~CDatumBase() = default;
 
 const wchar_t* CDatumBase::strGetTypeName(int type) {
-    if (type < kDatumTypeMin || type > kDatumTypeMax) return kTypeNames[0];
+    if (type < kDatumTypeMin || type > kDatumTypeProj) return kTypeNames[0];
     return kTypeNames[type];
 }
 
@@ -67,6 +70,7 @@ void CDatumBase::vComputeEllipse() { m_proj.reset(); }
 void CDatumBase::vComputeParameter() { m_proj.reset(); }
 
 std::string CDatumBase::strGetProjString() const {
+    if (m_nType == kDatumTypeProj) return kvdatum::DefinitionPipeline(strDefinition);
     const double f = kvdatum::FlatteningOf(m_invf);
     if (!kvdatum::EllipsoidOk(m_a, f)) return "";
     const bool angles = LatOk(dOLat) && LonOk(dOLon) && LatOk(dParallel) && LatOk(dParallel_One) &&
@@ -135,6 +139,16 @@ std::string CDatumBase::strGetProjString() const {
         break;
     }
     case 30:
+        // At an azimuth of 90 degrees the oblique formula takes its longitude
+        // of origin from an arcsine whose argument is 1 in exact arithmetic:
+        // a rounding in the last digit of the latitude of the centre moves the
+        // grid by a decimetre. With the grid origin at the centre, the same
+        // projection has a form without that arcsine (PROJ's somerc, which
+        // PROJ itself takes for these systems).
+        if (!uEquator && std::fabs(std::fabs(dAzimuth) - kvdatum::kPi / 2) < 1e-12) {
+            s = "+proj=somerc" + lat0 + lon0 + " +k_0=" + Num(dScale);
+            break;
+        }
         s = "+proj=omerc" + lat0 + Deg("lonc", dOLon) + Deg("alpha", dAzimuth) + " +k_0=" + Num(dScale) +
             (uEquator ? " +no_uoff" : "");
         break;
@@ -145,13 +159,24 @@ std::string CDatumBase::strGetProjString() const {
 }
 
 namespace {
+// A definition text as one key value: its hash's bits. The key is compared
+// bit for bit, so any 64-bit pattern serves.
+double DefinitionKey(const std::string& definition) {
+    if (definition.empty()) return 0.0;
+    const uint64_t h = std::hash<std::string>{}(definition);
+    double v;
+    static_assert(sizeof v == sizeof h);
+    std::memcpy(&v, &h, sizeof v);
+    return v;
+}
+
 kvdatum::Projector::Key KeyOf(const CDatumBase& d, int type, double a, double invf, double mapHigh) {
     kvdatum::Projector::Key k{};
     const double v[] = {static_cast<double>(type), a, invf, mapHigh, d.dE0, d.dN0, d.dOLat, d.dOLon,
                         d.dParallel, d.dParallel_One, d.dParallel_Two, d.dScale, d.dLat1, d.dLat2,
                         d.dLon1, d.dLon2, static_cast<double>(d.Hemisphere), static_cast<double>(d.Utm_Override),
                         static_cast<double>(d.Utm_Zone), d.dAzimuth, static_cast<double>(d.uEquator),
-                        static_cast<double>(d.nType)};
+                        static_cast<double>(d.nType), DefinitionKey(d.strDefinition)};
     static_assert(sizeof v / sizeof v[0] <= kvdatum::Projector::kKeySize);
     for (size_t i = 0; i < sizeof v / sizeof v[0]; ++i) k[i] = v[i];
     return k;
@@ -221,6 +246,7 @@ KV_IMPLEMENT_PROJECTION(CUpsDatum, 27)
 KV_IMPLEMENT_PROJECTION(CUtmDatum, 28)
 KV_IMPLEMENT_PROJECTION(CGaussDatum, 29)
 KV_IMPLEMENT_PROJECTION(COmercAngleDatum, 30)
+KV_IMPLEMENT_PROJECTION(CProjDatum, kDatumTypeProj)
 
 CDatumBase* CDatumBase::pCreate(int type) {
     switch (type) {
@@ -253,6 +279,7 @@ CDatumBase* CDatumBase::pCreate(int type) {
     case 28: return new CUtmDatum;
     case 29: return new CGaussDatum;
     case 30: return new COmercAngleDatum;
+    case kDatumTypeProj: return new CProjDatum;
     default: return nullptr;
     }
 }

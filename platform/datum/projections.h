@@ -28,6 +28,12 @@
 //                     OLon otherwise); E0 N0 OLat Scale carried
 //   30 OmercAngle     E0 N0 OLat OLon Scale Azimuth; uEquator non-zero puts
 //                     the grid origin at the natural origin of the projection
+//   31 Proj           strDefinition: PROJ's own definition of a projected
+//                     system (PROJJSON) whose method has no type above; the
+//                     other parameters are carried, not used. Its grid axes
+//                     are the system's own, east-most first as y; its
+//                     longitudes may count from another prime meridian
+//                     (the definition says which).
 // Types 25 and 29 (transverse Mercator) use the projection height: the scale
 // becomes Scale (1 + MapHigh / R) with R the mean radius of curvature at OLat.
 #pragma once
@@ -49,6 +55,10 @@ class Projector;
 
 constexpr int kDatumTypeMin = 1;
 constexpr int kDatumTypeMax = 30;
+// The further kind beyond the numbered projection types: PROJ's own
+// definition of the projection. A program that knows only types 1..30 makes
+// no projection object for it and so converts nothing with it.
+constexpr int kDatumTypeProj = 31;
 
 class CDatumBase : public CObject {
     DECLARE_SERIAL(CDatumBase)
@@ -59,12 +69,12 @@ public:
     CDatumBase& operator=(const CDatumBase& o);
     ~CDatumBase() override;
 
-    // Projection type (1..30; 0 for the bare base object).
+    // Projection type (1..30, or kDatumTypeProj; 0 for the bare base object).
     int nGetDatumType() const { return m_nType; }
     // Type name, e.g. "UTM_DATUM"; "UNKNOWN_DATUM" outside 1..30.
     static const wchar_t* strGetTypeName(int type);
     // A new projection object of the class for the type; null for type 3 and
-    // for a type outside 1..30. The caller owns it.
+    // for a type outside 1..30 and kDatumTypeProj. The caller owns it.
     static CDatumBase* pCreate(int type);
     CDatumBase* pClone() const;
 
@@ -104,6 +114,7 @@ public:
     double dAzimuth = 0.0;       // azimuth of the central line
     UINT uEquator = 0;
     int nType = 0;               // variant of the stereographic projection
+    std::string strDefinition;   // kDatumTypeProj: PROJ's definition (PROJJSON) of the projected system
 
     // Ellipsoid and projection height as given to vComputeEllipse.
     double dGetA() const { return m_a; }
@@ -154,6 +165,7 @@ KV_DECLARE_PROJECTION(CUpsDatum)             // 27
 KV_DECLARE_PROJECTION(CUtmDatum)             // 28
 KV_DECLARE_PROJECTION(CGaussDatum)           // 29
 KV_DECLARE_PROJECTION(COmercAngleDatum)      // 30
+KV_DECLARE_PROJECTION(CProjDatum)            // 31 (kDatumTypeProj)
 
 #undef KV_DECLARE_PROJECTION
 

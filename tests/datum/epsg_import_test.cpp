@@ -21,7 +21,7 @@ TEST(EpsgImportLibrary, RefusedSystemsLeaveTheSystemUntouchedAndSayWhy) {
     } cases[] = {
         {999999, "is not in PROJ's database"},
         {4326, "is not a projected coordinate system"},     // geographic
-        {2222, "only metre grids are supported"},           // NAD83 / Arizona East (ft)
+        {22300, "neither the datum library nor PROJ can run"},  // Tunisia Mining Grid
     };
     for (const auto& c : cases) {
         CDatumNew system;
@@ -62,4 +62,36 @@ TEST(EpsgImportLibrary, ProjectionDatumShiftAndPrimeMeridian) {
     ASSERT_TRUE(bSystemFromEpsg(27572, false, paris, parisInfo, error)) << error;
     ASSERT_NE(paris.pGetDatumBase(), nullptr);
     EXPECT_NEAR(paris.pGetDatumBase()->dOLon, (2 + 20 / 60.0 + 14.025 / 3600.0) * kDeg, 1e-9);
+}
+
+// A grid in feet keeps its unit with the system (its parameters are metres
+// inside); a method without a type of its own is kept as PROJ's definition,
+// and a copy of the system projects as the original does.
+TEST(EpsgImportLibrary, UnitAndDefinitionKeptWithTheSystem) {
+    CDatumNew feet;
+    EpsgImport info;
+    std::string error;
+    ASSERT_TRUE(bSystemFromEpsg(2222, false, feet, info, error)) << error;  // NAD83 / Arizona East (ft)
+    EXPECT_EQ(info.unit, "foot");
+    EXPECT_DOUBLE_EQ(feet.dUnitFactor, 0.3048);
+    EXPECT_EQ(feet.strUnitName, CString(L"foot"));
+    EXPECT_DOUBLE_EQ(feet.pGetDatumBase()->dE0, 213360.0);  // 700000 ft
+
+    CDatumNew krovak;
+    ASSERT_TRUE(bSystemFromEpsg(5514, false, krovak, info, error)) << error;
+    ASSERT_EQ(krovak.DatumType, kDatumTypeProj);
+    EXPECT_NE(krovak.pGetDatumBase()->strDefinition.find("Krovak"), std::string::npos);
+    const CDatumNew copy(krovak);
+    CDatumNew assigned;
+    assigned = krovak;
+    double x = 0, y = 0, cx = 1, cy = 1, ax = 2, ay = 2;
+    ASSERT_TRUE(krovak.bProject(50 * kDeg, 15 * kDeg, x, y));
+    ASSERT_TRUE(copy.bProject(50 * kDeg, 15 * kDeg, cx, cy));
+    ASSERT_TRUE(assigned.bProject(50 * kDeg, 15 * kDeg, ax, ay));
+    EXPECT_EQ(x, cx);
+    EXPECT_EQ(y, cy);
+    EXPECT_EQ(x, ax);
+    EXPECT_EQ(y, ay);
+    EXPECT_LT(x, -1e6);  // Krovak East North: both values negative
+    EXPECT_LT(y, -6e5);
 }

@@ -243,10 +243,19 @@ TEST(Projections, TypeNamesAndClasses) {
     EXPECT_STREQ(CDatumBase::strGetTypeName(30), L"OMERCANGLE_DATUM");
     EXPECT_STREQ(CDatumBase::strGetTypeName(3), L"BNG_DATUM");
     EXPECT_STREQ(CDatumBase::strGetTypeName(0), L"UNKNOWN_DATUM");
-    EXPECT_STREQ(CDatumBase::strGetTypeName(31), L"UNKNOWN_DATUM");
+    EXPECT_STREQ(CDatumBase::strGetTypeName(kDatumTypeProj), L"PROJ_DATUM");
+    EXPECT_STREQ(CDatumBase::strGetTypeName(kDatumTypeProj + 1), L"UNKNOWN_DATUM");
     EXPECT_EQ(CDatumBase::pCreate(3), nullptr);
     EXPECT_EQ(CDatumBase::pCreate(0), nullptr);
-    EXPECT_EQ(CDatumBase::pCreate(31), nullptr);
+    EXPECT_EQ(CDatumBase::pCreate(kDatumTypeProj + 1), nullptr);
+    {
+        // The kind kept as PROJ's definition: without one it projects nothing.
+        std::unique_ptr<CDatumBase> p(CDatumBase::pCreate(kDatumTypeProj));
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, "CProjDatum");
+        double x, y;
+        EXPECT_FALSE(p->bForward(0.5, 0.2, x, y));
+    }
     const char* names[] = {nullptr, "CAlbersDatum", "CAzeqDatum", nullptr, "CBonneDatum", "CCassiniDatum",
                            "CCyleqaDatum", "CEckert4Datum", "CEckert6Datum", "CEqdcylDatum", "CGnomonicDatum",
                            "CGrintenDatum", "CLambert1Datum", "CLambert2Datum", "CMercatorDatum", "CMillerDatum",

@@ -27,7 +27,6 @@ TEST(EpsgImport, FindsTheHelmertTransformationOfTheAreaAndNamesIt) {
         const char* transformation;
     } cases[] = {
         {"27700", "datum transformation: OSGB36 to WGS 84 (6) (EPSG:1314), accuracy 2 m, 7-parameter\n"},
-        {"7405", "datum transformation: OSGB36 to WGS 84 (6) (EPSG:1314), accuracy 2 m, 7-parameter\n"},
         {"23031", "datum transformation: ED50 to WGS 84 (1) (EPSG:1133), accuracy 10 m, 3-parameter"},
         {"3844", "datum transformation: Pulkovo 1942(58) to WGS 84 (19) (EPSG:15995), accuracy 3 m, 7-parameter\n"},
         {"27572", "datum transformation: NTF (Paris) to WGS 84 (1) (EPSG:8094), accuracy 2 m, 3-parameter\n"},

@@ -80,7 +80,8 @@ TEST(KvrtkCommand, NewFromEpsgThenAddListAndInfo) {
 
 TEST(KvrtkCommand, NewRefusesSystemsTheDatumLibraryCannotExpress) {
     kvtest::TempDir home;
-    for (const char* code : {"3857", "4326", "99999", "5514"}) {
+    // Tunisia Mining Grid and LCC West Orientated: methods PROJ cannot run either.
+    for (const char* code : {"22300", "4326", "99999", "2218"}) {
         Result r = RunKvrtk(home, std::string("new '") + home.native("x.rpb") + "' --epsg " + code);
         EXPECT_EQ(r.status, 1) << code;
         EXPECT_EQ(LineCount(r.err), 1) << r.err;

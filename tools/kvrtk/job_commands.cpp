@@ -19,6 +19,7 @@
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
 #include "tools/kvrtk/file_checks.h"
+#include "tools/kvrtk/grid_unit.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -238,7 +239,7 @@ bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bo
 
 // One listed point: name, code, then grid x y h or WGS 84 latitude, longitude,
 // height. False (nothing printed) when the point cannot be converted.
-bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
+bool printPointRow(const CPointArray& p, bool wgs84, const GridUnit& unit, const char* suffix) {
     const unsigned long failures = nGetConvertFailures();
     double v[3];
     if (wgs84) {
@@ -248,8 +249,8 @@ bool printPointRow(const CPointArray& p, bool wgs84, const char* suffix) {
         v[2] = r.H;
     } else {
         XYH r = p.m_GPSPoint.XYHGet();
-        v[0] = r.x;
-        v[1] = r.y;
+        v[0] = unit.Show(r.x);
+        v[1] = unit.Show(r.y);
         v[2] = r.h;
     }
     if (nGetConvertFailures() != failures || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
@@ -344,6 +345,8 @@ int RunNew(const Args& args) {
         if (!info.frame.empty()) std::printf("receiver's frame: %s\n", info.frame.c_str());
         std::printf("datum transformation: %s\n", info.transform.c_str());
         if (!info.note.empty()) std::printf("note: %s\n", info.note.c_str());
+        if (info.unitFactor != 1.0) std::printf("grid unit: %s (%.15g m); x and y are read and shown in it\n", info.unit.c_str(), info.unitFactor);
+        if (!info.vertical.empty()) std::printf("heights: %s\n", info.vertical.c_str());
     } else if (haveSystem) {
         if (!builtInSystem(systemName, system)) {
             CRTKDoc lookup;
@@ -395,6 +398,11 @@ int RunInfo(const Args& args) {
         std::string missing;
         if (!frameReady(args[0], s, missing)) std::printf("warning: %s\n", missing.c_str());
     }
+    const GridUnit unit = GridUnitOf(*doc);
+    if (!unit.bMetre()) std::printf("grid unit: %s\n", unit.Describe().c_str());
+    if (doc->m_pCurDatumNew && !doc->m_pCurDatumNew->strVertName.IsEmpty())
+        std::printf("heights: %s (geoid grid %s)\n", EscapeField(doc->m_pCurDatumNew->strVertName.ToUtf8()).c_str(),
+                    EscapeField(doc->m_pCurDatumNew->strEgmFile.ToUtf8()).c_str());
     std::printf("point groups: %lld\n", counts.groups);
     std::printf("points: %lld\n", counts.shownPoints);
     std::printf("stake points: %lld\n", counts.stakePoints);
@@ -439,8 +447,9 @@ int RunAddPoint(const Args& args) {
     } catch (CppSQLite3Exception& e) {
         return Fail(pos[0] + ": the job database " + JobFilesOf(pos[0]).database + " cannot be read: " + e.errorMessage());
     }
+    const GridUnit unit = GridUnitOf(*doc);
     CGPSPoint position;
-    position.XYHSet(XYH(x, y, h));
+    position.XYHSet(XYH(unit.Keep(x), unit.Keep(y), h));
     CPointArray point(position, CPointArray::kNormalKeyed, CString::FromUtf8(pos[1]), CString::FromUtf8(code));
     // The point and the archive change together (ChangeJob): a failure of
     // either leaves the job as it was.
@@ -470,8 +479,9 @@ int RunList(const Args& args) {
     auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
     bool failed = false;
+    const GridUnit unit = GridUnitOf(*doc);
     auto row = [&](const CPointArray& p, const char* suffix) {
-        if (printPointRow(p, wgs84, suffix)) return;
+        if (printPointRow(p, wgs84, unit, suffix)) return;
         std::fprintf(stderr, "kvrtk: point %s: its coordinates cannot be converted\n",
                      EchoOf(p.m_strName.ToUtf8()).c_str());
         failed = true;
@@ -519,6 +529,7 @@ int RunConvert(const Args& args) {
     // A datum transformation that cannot run here converts nothing rather
     // than something else.
     if (!frameReady(path, doc->m_pCurDatumNew, error)) return Fail(error);
+    const GridUnit unit = GridUnitOf(*doc);
     std::string line;
     long lineNo = 0;
     bool failed = false;
@@ -545,10 +556,12 @@ int RunConvert(const Args& args) {
             if (!inverse) {
                 XYH r;
                 ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r);
-                if (ok) std::printf("%s %s %s\n", Fixed(r.x, 6).c_str(), Fixed(r.y, 6).c_str(), Fixed(r.h, 6).c_str());
+                if (ok)
+                    std::printf("%s %s %s\n", Fixed(unit.Show(r.x), 6).c_str(), Fixed(unit.Show(r.y), 6).c_str(),
+                                Fixed(r.h, 6).c_str());
             } else {
                 BLH r;
-                ok = gridToWgs84(XYH(v[0], v[1], v[2]), r);
+                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r);
                 if (ok)
                     std::printf("%s %s %s\n", Fixed(r.B / kDeg, 11).c_str(), Fixed(r.L / kDeg, 11).c_str(),
                                 Fixed(r.H, 6).c_str());

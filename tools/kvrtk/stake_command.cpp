@@ -18,6 +18,7 @@
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/fix_input.h"
+#include "tools/kvrtk/grid_unit.h"
 #include "tools/kvrtk/job_access.h"
 #include "tools/kvrtk/stake_targets.h"
 
@@ -133,7 +134,9 @@ bool parseArgs(const Args& args, Options& o) {
     return true;
 }
 
-void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g) {
+// Grid lengths (position, distance, offsets, station) in the job's grid
+// unit; heights in metres.
+void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g, const GridUnit& u) {
     std::printf("%s %s", timeText(fix).c_str(), qualityWord(fix.quality));
     if (!pos || !g) {
         std::printf(" - - - - - - - - - - - -\n");
@@ -141,14 +144,15 @@ void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g) {
     }
     // Without a height the fix gives no height and no cut or fill.
     const bool height = fix.bHas(KvGpsFix::kHeight);
-    std::printf(" %.3f %.3f", pos->x, pos->y);
+    std::printf(" %.3f %.3f", u.Show(pos->x), u.Show(pos->y));
     if (height) std::printf(" %.3f", pos->h);
     else std::printf(" -");
-    std::printf(" %.3f %.4f %.3f %.3f", g->distance, g->azimuth * kDeg, g->target.x - pos->x, g->target.y - pos->y);
+    std::printf(" %.3f %.4f %.3f %.3f", u.Show(g->distance), g->azimuth * kDeg, u.Show(g->target.x - pos->x),
+                u.Show(g->target.y - pos->y));
     if (height) std::printf(" %.3f", g->target.h - pos->h);
     else std::printf(" -");
     if (g->hasStation)
-        std::printf(" %.3f %.3f", g->station, g->offset);
+        std::printf(" %.3f %.3f", u.Show(g->station), u.Show(g->offset));
     else
         std::printf(" - -");
     std::printf(" %s %s\n", g->view, g->line.empty() ? "-" : g->line.c_str());
@@ -173,6 +177,9 @@ int RunStake(const Args& args) {
         if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
             return Fail("a point named \"" + o.record + "\" is already in the job");
     }
+    const GridUnit unit = GridUnitOf(*doc);
+    o.target.station = unit.Keep(o.target.station);
+    o.target.offset = unit.Keep(o.target.offset);
     std::unique_ptr<StakeTarget> target = MakeStakeTarget(*doc, o.target, error);
     if (!target) return Fail(error);
 
@@ -184,6 +191,7 @@ int RunStake(const Args& args) {
     if (o.useGpsd ? !gpsd.bOpen(host, port) : !nmea.bOpen(o.nmea)) return Fail(source + ": " + reader.strError());
 
     std::printf("# stake %s\n", target->strDescribe().c_str());
+    if (!unit.bMetre()) std::printf("# grid unit %s; h and up in metres\n", unit.Describe().c_str());
     std::printf("# time quality x y h distance azimuth north east up station offset view line\n");
     KvGpsFix fix;
     long fixes = 0, positions = 0, frames = 0;
@@ -228,7 +236,7 @@ int RunStake(const Args& args) {
             ok = bGetLastConvertOk() && std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.h);
         }
         ok = ok && target->bProcess(pos, g);
-        printRow(fix, ok ? &pos : nullptr, ok ? &g : nullptr);
+        printRow(fix, ok ? &pos : nullptr, ok ? &g : nullptr, unit);
         if (o.useGpsd) std::fflush(stdout);  // a live stream: each row as it comes
         if (!ok) continue;
         ++positions;
@@ -286,7 +294,7 @@ int RunStake(const Args& args) {
     }, error);
     if (!stored) return Fail(error);
     std::fprintf(stderr, "kvrtk: recorded %s, stake error %.3f %.3f %.3f\n", o.record.c_str(),
-                 recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
+                 unit.Show(recordGuidance.target.x - recordPos.x), unit.Show(recordGuidance.target.y - recordPos.y),
                  recordGuidance.target.h - recordPos.h);
     return 0;
 }
