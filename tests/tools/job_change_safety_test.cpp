@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,12 +127,20 @@ std::vector<std::pair<std::string, std::string>> Writers(const std::string& job,
     };
 }
 
+// The "points: N" line of kvrtk info; -1 when there is none.
+long PointCount(const std::string& info) {
+    const size_t at = info.find("\npoints: ");
+    return at == std::string::npos ? -1 : std::strtol(info.c_str() + at + 9, nullptr, 10);
+}
+
 }  // namespace
 
 // Before, a reading command on a current job whose version byte read as
 // 3011 or 3010 emptied the database (52 points, then 0) and then failed.
 TEST_F(JobChangeSafety, ADamagedVersionChangesNothing) {
     const std::string before = Dump(m_db);
+    const std::string summary = Kv("info '" + m_job + "'").out;
+    ASSERT_GT(PointCount(summary), 0) << summary;
     const std::string archive = kvtest::ReadFileBytes(m_job);
     ASSERT_EQ(archive.substr(0, 2), "\xC4\x0B");
     for (char low : {'\xC3', '\xC2'}) {
@@ -147,7 +156,7 @@ TEST_F(JobChangeSafety, ADamagedVersionChangesNothing) {
     }
     kvtest::WriteFileBytes(m_job, archive);
     KvrtkResult info = Kv("info '" + m_job + "'");
-    EXPECT_NE(info.out.find("points: 52"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out, summary);
 }
 
 // Before, a project file that failed in its point section (or later) had
@@ -187,7 +196,7 @@ TEST_F(JobChangeSafety, AProjectFileThatFailsChangesNothing) {
     KvrtkResult r = Kv("import '" + m_job + "' '" + m_dir.native("p.rpt") + "' --project");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string after = Kv("info '" + m_job + "'").out;
-    EXPECT_NE(after.find("points: 54"), std::string::npos) << after;
+    EXPECT_EQ(PointCount(after), PointCount(system) + 2) << after;
     EXPECT_NE(after, system);
 }
 
