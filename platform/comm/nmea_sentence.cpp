@@ -266,19 +266,18 @@ bool bGns(const Fields& f, NmeaPart& part) {
     return true;
 }
 
-// $--GLL,lat,N,lon,E,time,status[,mode]
-bool bGll(const Fields& f, NmeaPart& part) {
+// The status field (A valid, V void) and the optional mode indicator that
+// follows it in RMC and GLL give the fix's quality; a void status is no fix
+// whatever the mode says. The position read from the sentence counts only
+// with a fix.
+bool bStatusQuality(const Fields& f, std::size_t status, std::size_t modeAt, const KvGpsFix& pos, NmeaPart& part) {
     KvGpsFix& fix = part.fix;
-    if (f.n < 7 || !bTimeField(f[5], part)) return false;
-    if (f[6] != "A" && f[6] != "V") return false;
-    KvGpsFix pos;
-    if (!bPosition(f, 1, pos)) return false;
-    char mode = f[6] == "A" ? 'A' : 'N';
-    if (f.n > 7 && !f[7].empty()) {
-        if (f[7].size() != 1) return false;
-        mode = f[7][0];
+    char mode = f[status] == "A" ? 'A' : 'N';
+    if (f.n > modeAt && !f[modeAt].empty()) {
+        if (f[modeAt].size() != 1) return false;
+        mode = f[modeAt][0];
     }
-    if (f[6] == "V") mode = 'N';
+    if (f[status] == "V") mode = 'N';
     if (!bModeQuality(mode, fix.quality)) return false;
     part.qualityKnown = true;
     if (fix.quality != FixQuality::kNoFix && pos.bHas(KvGpsFix::kPosition)) {
@@ -287,6 +286,15 @@ bool bGll(const Fields& f, NmeaPart& part) {
         fix.uHas |= KvGpsFix::kPosition;
     }
     return true;
+}
+
+// $--GLL,lat,N,lon,E,time,status[,mode]
+bool bGll(const Fields& f, NmeaPart& part) {
+    if (f.n < 7 || !bTimeField(f[5], part)) return false;
+    if (f[6] != "A" && f[6] != "V") return false;
+    KvGpsFix pos;
+    if (!bPosition(f, 1, pos)) return false;
+    return bStatusQuality(f, 6, 7, pos, part);
 }
 
 // $--RMC,time,status,lat,N,lon,E,speed(knots),course,date,magvar,E[,mode[,navstatus]]
@@ -299,20 +307,7 @@ bool bRmc(const Fields& f, NmeaPart& part) {
     if (!bOptional(f[7], fix.dSpeed, KvGpsFix::kSpeed, fix) || !bCourse(f[8], fix)) return false;
     fix.dSpeed *= kKnot;
     if (!f[9].empty() && !bDate(f[9], fix)) return false;
-    char mode = f[2] == "A" ? 'A' : 'N';
-    if (f.n > 12 && !f[12].empty()) {
-        if (f[12].size() != 1) return false;
-        mode = f[12][0];
-    }
-    if (f[2] == "V") mode = 'N';
-    if (!bModeQuality(mode, fix.quality)) return false;
-    part.qualityKnown = true;
-    if (fix.quality != FixQuality::kNoFix && pos.bHas(KvGpsFix::kPosition)) {
-        fix.dLat = pos.dLat;
-        fix.dLon = pos.dLon;
-        fix.uHas |= KvGpsFix::kPosition;
-    }
-    return true;
+    return bStatusQuality(f, 2, 12, pos, part);
 }
 
 // $--GST,time,rms,major,minor,orientation,sigmaLat,sigmaLon,sigmaAlt
