@@ -3,14 +3,16 @@
 # Most of the time a source of this project takes to compile is spent parsing
 # the standard library's headers (about 90 % of a typical file at -O0). With
 # KVRTK_PCH those headers are parsed once per target into a precompiled header
-# that every source of the target is compiled with. The installed headers are
-# still compiled on their own by the package check, so a missing #include in
-# an installed header is still found there.
+# that every source of the target is compiled with. Clang only: GCC 12 at -O3
+# reports false buffer overflows inside std::string when its headers come
+# precompiled (-Wstringop-overflow), so GCC builds parse them as before. The
+# installed headers are still compiled on their own by the package check, so
+# a missing #include in an installed header is still found there.
 #
 # With lld installed, programs and shared libraries are linked with it (the
 # sanitized test programs link about three times faster than with ld.bfd).
 
-option(KVRTK_PCH "Precompile the standard library headers once per target" ON)
+option(KVRTK_PCH "Precompile the standard library headers once per target (clang)" ON)
 
 set(KVRTK_PCH_HEADERS
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
@@ -25,7 +27,7 @@ endif()
 # kvrtk_precompile(TARGET [HEADER...]): TARGET's sources are compiled with the
 # standard headers above, and the given ones, precompiled.
 function(kvrtk_precompile target)
-  if(KVRTK_PCH)
+  if(KVRTK_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_precompile_headers(${target} PRIVATE ${KVRTK_PCH_HEADERS} ${ARGN})
   endif()
 endfunction()
