@@ -19,6 +19,7 @@
 #include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/field_text.h"
+#include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -38,33 +39,21 @@ struct ExchangeOptions {
 bool StoreDesign(CRTKDoc& doc, const std::vector<CPointArray>& stakes, const std::vector<CLineArray>& lines,
                  std::string& error) {
     const std::string job = doc.GetPathName().ToUtf8();
-    CJobTransaction txn(CJobTransaction::eBulk);
-    if (!txn.bBegun()) {
-        error = job + ": the job database refused the design";
-        return false;
-    }
-    for (const CPointArray& p : stakes) {
-        CPointArray copy(p);
-        doc.m_pStakePoints->bAddOneStakePt(&copy);  // FALSE also for an update of a same-named point
-        if (!txn.bStillOpen()) {
-            error = job + ": the job database refused stake point " + p.m_strName.ToUtf8();
-            return false;
+    // Stake points, lines and the archive change together (ChangeJob): a
+    // refused row or a failed save leaves the job as it was.
+    return ChangeJob(doc, job, [&](std::string& why) {
+        for (const CPointArray& p : stakes) {
+            CPointArray copy(p);
+            doc.m_pStakePoints->bAddOneStakePt(&copy);  // FALSE also for an update of a same-named point
         }
-    }
-    for (const CLineArray& l : lines) {
-        if (!doc.m_pLines->bAddOneLine(&l)) {
-            error = job + ": line " + l.m_strName.ToUtf8() + " is already in the job";
-            return false;
+        for (const CLineArray& l : lines) {
+            if (!doc.m_pLines->bAddOneLine(&l)) {
+                why = job + ": line " + l.m_strName.ToUtf8() + " is already in the job";
+                return false;
+            }
         }
-    }
-    if (!SaveJob(doc, error)) return false;
-    try {
-        txn.Commit();
-    } catch (CppSQLite3Exception&) {
-        error = job + ": the job database did not keep the design";
-        return false;
-    }
-    return true;
+        return true;
+    }, error);
 }
 
 namespace {
@@ -87,7 +76,10 @@ int RunImportOf(const ExchangeOptions& o) {
         std::fprintf(stderr, "kvrtk: --tolerance takes a length in metres above 0, not '%s'\n", EchoOf(o.tolerance).c_str());
         return 2;
     }
+    if (!CheckInputFile(file, error)) return Fail(error);
     if (!kvFileExists(path)) return Fail(file + ": no such file");
+    JobWriteLock lock;  // held until the file's points are stored
+    if (!lock.Take(job, error)) return Fail(error);
     auto doc = OpenJob(job, error);
     if (!doc) return Fail(error);
 
@@ -119,8 +111,13 @@ int RunImportOf(const ExchangeOptions& o) {
     }
     CGPSPoints& library = *doc->m_pGPSPoints;
     const int before = library.GetSize(FALSE);
-    if (!library.bAddListPoints(points, TRUE)) return Fail(file + ": the job database refused the points; the job is unchanged");
-    if (!SaveJob(*doc, error)) return Fail(error);
+    // The points and the archive change together (ChangeJob).
+    const bool stored = ChangeJob(*doc, job, [&](std::string& why) {
+        if (library.bAddListPoints(points, TRUE)) return true;
+        why = file + ": the job database refused the points; the job is unchanged";
+        return false;
+    }, error);
+    if (!stored) return Fail(error);
     const int gained = library.GetSize(FALSE) - before;
     std::printf("%d point%s added\n", gained, gained == 1 ? "" : "s");
     return 0;
