@@ -114,19 +114,6 @@ bool EastingFirst(const std::string& code) {
            name.rfind("x", 0) == 0 || name.rfind("(X)", 0) == 0 || name.rfind("(x)", 0) == 0;
 }
 
-std::vector<std::vector<double>> Rows(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        double v;
-        while (fields >> v) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 }  // namespace
 
@@ -165,9 +152,9 @@ TEST(EpsgSystems, ConvertLikeCs2csBothWaysOverTheAreaOfUse) {
         const kvtest::KvrtkResult ours = kvtest::RunKvrtk(home, "convert '" + job + "'", input);
         ASSERT_EQ(ours.status, 0) << ours.err;
         kvtest::WriteFileBytes(home.native(".cs2cs"), input);
-        const auto theirs = Rows(kvtest::RunCommand(cs2cs + "-f %.6f EPSG:4326 EPSG:" + s.code + " < '" +
+        const auto theirs = kvtest::NumberRows(kvtest::RunCommand(cs2cs + "-f %.6f EPSG:4326 EPSG:" + s.code + " < '" +
                                                     home.native(".cs2cs") + "'"));
-        const auto grid = Rows(ours.out);
+        const auto grid = kvtest::NumberRows(ours.out);
         ASSERT_EQ(grid.size(), size_t(kPoints));
         ASSERT_EQ(theirs.size(), size_t(kPoints));
         double worst = 0;
@@ -190,8 +177,8 @@ TEST(EpsgSystems, ConvertLikeCs2csBothWaysOverTheAreaOfUse) {
         const kvtest::KvrtkResult inv = kvtest::RunKvrtk(home, "convert '" + job + "' --inverse", grids);
         ASSERT_EQ(inv.status, 0) << inv.err;
         kvtest::WriteFileBytes(home.native(".cs2cs"), back);
-        const auto geo = Rows(inv.out);
-        const auto theirGeo = Rows(kvtest::RunCommand(cs2cs + "-f %.12f EPSG:" + s.code + " EPSG:4326 < '" +
+        const auto geo = kvtest::NumberRows(inv.out);
+        const auto theirGeo = kvtest::NumberRows(kvtest::RunCommand(cs2cs + "-f %.12f EPSG:" + s.code + " EPSG:4326 < '" +
                                                       home.native(".cs2cs") + "'"));
         ASSERT_EQ(geo.size(), size_t(kPoints));
         ASSERT_EQ(theirGeo.size(), size_t(kPoints));

@@ -9,11 +9,7 @@
 
 namespace {
 
-int LineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
+using kvtest::LineCount;
 
 }  // namespace
 

@@ -20,19 +20,6 @@ constexpr int kPoints = 200;
 constexpr double kTolerance = 1e-3;  // metres
 constexpr double kMetresPerDegree = 111320.0;
 
-std::vector<std::vector<double>> Rows(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        double v;
-        while (fields >> v) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 struct Area {
     double west = 0, east = 0, south = 0, north = 0;
@@ -82,7 +69,7 @@ std::string Lines(const std::vector<std::pair<double, double>>& points, const st
 std::vector<std::vector<double>> Proj(const kvtest::TempDir& home, const std::string& command,
                                       const std::string& input) {
     kvtest::WriteFileBytes(home.native(".proj"), input);
-    return Rows(kvtest::RunCommand("PROJ_NETWORK=OFF " + command + " < '" + home.native(".proj") + "'"));
+    return kvtest::NumberRows(kvtest::RunCommand("PROJ_NETWORK=OFF " + command + " < '" + home.native(".proj") + "'"));
 }
 
 // Worst horizontal distance between our grid values (north, east) and PROJ's.
@@ -175,13 +162,13 @@ TEST(ReceiverFrame, ConvertsLikePrecisionProjBothWays) {
 
         const kvtest::KvrtkResult ours = kvtest::RunKvrtk(home, "convert '" + job + "'", input);
         ASSERT_EQ(ours.status, 0) << ours.err;
-        const auto grid = Rows(ours.out);
+        const auto grid = kvtest::NumberRows(ours.out);
         const double worst = WorstGrid(grid, Proj(home, c.oracle, input), c.eastFirst);
         EXPECT_LE(worst, kTolerance);
 
         const kvtest::KvrtkResult back = kvtest::RunKvrtk(home, "convert '" + job + "' --inverse", GridLines(grid, c.epoch));
         ASSERT_EQ(back.status, 0) << back.err;
-        const double worstBack = WorstBack(Rows(back.out), points);
+        const double worstBack = WorstBack(kvtest::NumberRows(back.out), points);
         EXPECT_LE(worstBack, kTolerance);
         std::printf("EPSG:%s %s%s: grid %.2e m from PROJ, back %.2e m\n", c.code, c.options, c.epoch, worst, worstBack);
     }
@@ -193,8 +180,8 @@ TEST(ReceiverFrame, EpochColumnAndOptionAgree) {
     kvtest::TempDir home;
     const std::string job = home.native("t.rpb");
     ASSERT_EQ(kvtest::RunKvrtk(home, "new '" + job + "' --epsg 25832 --fix-frame EPSG:7912@2026.9").status, 0);
-    const auto own = Rows(kvtest::RunKvrtk(home, "convert '" + job + "'", "50.1 8.7 100 2020.0\n50.1 8.7 100\n").out);
-    const auto all = Rows(kvtest::RunKvrtk(home, "convert '" + job + "' --epoch 2020.0", "50.1 8.7 100\n").out);
+    const auto own = kvtest::NumberRows(kvtest::RunKvrtk(home, "convert '" + job + "'", "50.1 8.7 100 2020.0\n50.1 8.7 100\n").out);
+    const auto all = kvtest::NumberRows(kvtest::RunKvrtk(home, "convert '" + job + "' --epoch 2020.0", "50.1 8.7 100\n").out);
     ASSERT_EQ(own.size(), 2u);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(own[0], all[0]);
@@ -217,7 +204,7 @@ TEST(ReceiverFrame, EpochColumnAndOptionAgree) {
     // A fourth column that is not a year is refused for that line alone.
     const kvtest::KvrtkResult bad = kvtest::RunKvrtk(home, "convert '" + job + "'", "50.1 8.7 100 soon\n50.1 8.7 100\n");
     EXPECT_EQ(bad.status, 1);
-    const auto lines = Rows(bad.out);
+    const auto lines = kvtest::NumberRows(bad.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].empty());
     EXPECT_EQ(lines[1].size(), 3u);
@@ -333,7 +320,7 @@ TEST(ReceiverFrame, InvertedHelmertStepsMatchProjsOperation) {
             local += line;
         }
         const auto theirs = Proj(home, "cs2cs -f %.6f EPSG:" + std::string(f.base) + " EPSG:" + f.code, local);
-        const double worst = WorstGrid(Rows(ours.out), theirs, f.eastFirst);
+        const double worst = WorstGrid(kvtest::NumberRows(ours.out), theirs, f.eastFirst);
         EXPECT_LE(worst, kTolerance);
         std::printf("EPSG:%s (%s): grid %.2e m from PROJ\n", f.code, name.c_str(), worst);
     }

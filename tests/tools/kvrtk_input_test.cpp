@@ -12,11 +12,7 @@ namespace {
 
 using kvtest::RunKvrtk;
 
-int LineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
+using kvtest::LineCount;
 
 std::string Job(const kvtest::TempDir& home, const std::string& name, const std::string& system) {
     const std::string job = home.native(name);

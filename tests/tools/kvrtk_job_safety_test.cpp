@@ -14,11 +14,7 @@ namespace {
 
 using kvtest::RunKvrtk;
 
-int LineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
+using kvtest::LineCount;
 
 std::string Sql(const std::string& db, const std::string& sql) {
     return kvtest::RunCommand("sqlite3 '" + db + "' \"" + sql + "\" 2>&1");

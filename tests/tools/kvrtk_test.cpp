@@ -15,11 +15,7 @@ namespace {
 using Result = kvtest::KvrtkResult;
 using kvtest::RunKvrtk;
 
-int LineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
+using kvtest::LineCount;
 
 // Names, sizes and contents of every file in the folder but the runner's own.
 std::map<std::string, std::string> Snapshot(const kvtest::TempDir& dir) {

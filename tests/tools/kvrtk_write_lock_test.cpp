@@ -17,13 +17,9 @@ namespace {
 
 using kvtest::RunKvrtk;
 
-const std::string kDemoLog = std::string(KVRTK_TEST_DATA) + "/../../tools/kvrtk/demo/stake_sp5.nmea";
+const std::string& kDemoLog = kvtest::kDemoStakeLog;
 
-int LineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
+using kvtest::LineCount;
 
 bool Exists(const std::string& path) {
     struct stat st;

@@ -18,10 +18,11 @@
 #include "geometry/line_fixtures.h"
 #include "kvrtk/job.h"
 #include "kvrtk/job_database.h"
+#include "tools/kvrtk_runner.h"
 
 namespace {
 
-const std::string kDemoLog = std::string(KVRTK_TEST_DATA) + "/../../tools/kvrtk/demo/stake_sp5.nmea";
+const std::string& kDemoLog = kvtest::kDemoStakeLog;
 
 struct Result {
     int status;
