@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/manual_timing.h"
+#include "bench/scratch_job.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 
@@ -36,20 +37,11 @@ public:
         static BenchJob job;
         return job;
     }
-    CRTKDoc& doc() { return *m_doc; }
-    std::string file(const std::string& name) const { return m_folder + "/" + name; }
+    CRTKDoc& doc() { return m_job.doc(); }
+    std::string file(const std::string& name) const { return m_job.file(name); }
 
 private:
     BenchJob() {
-        char pattern[] = "/tmp/kvrtk-bench-XXXXXX";
-        m_folder = mkdtemp(pattern) ? pattern : "/tmp";
-        m_doc = std::make_unique<CRTKDoc>();
-        const CString path = CString::FromUtf8(file("bench.rpb"));
-        m_doc->DataBase_Open(path);
-        CJobDatabase::DataBase_Creat_Tables();
-        m_doc->SetPathName(path);
-        m_doc->SetTitle(L"bench");
-        m_doc->vInitialDoc();
         CDatumNew utm;
         CDatumBase* tm = CDatumBase::pCreate(28);
         tm->Hemisphere = 'N';
@@ -60,7 +52,7 @@ private:
         tm->dE0 = 500000;
         utm.vSetDatumBase(tm);
         utm.strName = L"UTM 50N";
-        m_doc->vSetCurNewDatum(utm);
+        m_job.doc().vSetCurNewDatum(utm);
 
         FILE* kml = std::fopen(file("points_wgs84.csv").c_str(), "w");
         FILE* dxf = std::fopen(file("points_grid.csv").c_str(), "w");
@@ -75,7 +67,7 @@ private:
             CString name;
             name.Format(L"PT%06d", i);
             CPointArray point(pos, CPointArray::kTopo, name, L"TOPO");
-            m_doc->m_pGPSPoints->bAddOnePt(point, nullptr, TRUE);
+            m_job.doc().m_pGPSPoints->bAddOnePt(point, nullptr, TRUE);
             const XYH g = point.m_GPSPoint.XYHGet();
             std::fprintf(kml, "PT%06d,%.10f,%.10f,%.3f\n", i, lon, lat, h);
             std::fprintf(dxf, "PT%06d,%.4f,%.4f,%.3f\n", i, g.y, g.x, g.h);
@@ -85,15 +77,7 @@ private:
         std::fclose(kml);
         std::fclose(dxf);
     }
-    ~BenchJob() {
-        m_doc.reset();
-        CJobDatabase::DataBase_Close();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
-
-    std::string m_folder;
-    std::unique_ptr<CRTKDoc> m_doc;
+    kvbench::ScratchJob m_job{"documents"};
 };
 
 void BM_KvRtkKml(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "bench/machine_load.h"
 #include "kvrtk/exchange/gis_export.h"
 #include "bench/manual_timing.h"
+#include "bench/scratch_job.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
 
@@ -36,25 +37,16 @@ public:
         static BenchJob job;
         return job;
     }
-    CRTKDoc& doc() { return *m_doc; }
-    std::string file(const std::string& name) const { return m_folder + "/" + name; }
+    CRTKDoc& doc() { return m_job.doc(); }
+    std::string file(const std::string& name) const { return m_job.file(name); }
 
 private:
     BenchJob() {
-        char pattern[] = "/tmp/kvrtk-bench-gis-XXXXXX";
-        m_folder = mkdtemp(pattern) ? pattern : "/tmp";
-        m_doc = std::make_unique<CRTKDoc>();
-        const CString path = CString::FromUtf8(file("bench.rpb"));
-        m_doc->DataBase_Open(path);
-        CJobDatabase::DataBase_Creat_Tables();
-        m_doc->SetPathName(path);
-        m_doc->SetTitle(L"bench");
-        m_doc->vInitialDoc();
         EpsgImport info;
         CDatumNew utm;
         std::string error;
         if (!bSystemFromEpsg(32650, false, utm, info, error)) std::fprintf(stderr, "%s\n", error.c_str());
-        m_doc->vSetCurNewDatum(utm);
+        m_job.doc().vSetCurNewDatum(utm);
 
         FILE* csv = std::fopen(file("points.csv").c_str(), "w");
         std::fprintf(csv, "name,code,point_type,point_type_text,north,east,height,latitude,longitude,"
@@ -75,7 +67,7 @@ private:
             CString name;
             name.Format(L"PT%06d", i);
             CPointArray point(pos, CPointArray::kTopo, name, L"TOPO");
-            m_doc->m_pGPSPoints->bAddOnePt(point, nullptr, TRUE);
+            m_job.doc().m_pGPSPoints->bAddOnePt(point, nullptr, TRUE);
             const XYH g = point.m_GPSPoint.XYHGet();
             std::fprintf(csv, "PT%06d,TOPO,0,Topo point,%.4f,%.4f,%.4f,%.11f,%.11f,%.4f,0.011,0.012,0.021,1.7,21,4,1.5,"
                               "2026-11-30T10:17:18.789Z,0,\n",
@@ -85,15 +77,7 @@ private:
         CJobDatabase::m_bTransaction = 1;
         std::fclose(csv);
     }
-    ~BenchJob() {
-        m_doc.reset();
-        CJobDatabase::DataBase_Close();
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
-
-    std::string m_folder;
-    std::unique_ptr<CRTKDoc> m_doc;
+    kvbench::ScratchJob m_job{"gis"};
 };
 
 void BM_KvRtkGeoPackage(benchmark::State& state) {
