@@ -158,6 +158,18 @@ public:
     BOOL bAddOnePt(const CPointArray& point, CRefPt* refPt, BOOL always);
     // Adds every point of `group` with its reference point; FALSE for null.
     BOOL bAddPoints(CGPSPointArray* group);
+    // Adds a copy of `point` for a reference station that the receiver names
+    // (the station identifier of its corrections) without telling where it
+    // is: `refPt` has no station position (within 1 m of the Earth's centre)
+    // and a station identifier. The point goes to the first group whose
+    // station likewise has no position and carries the same identifier and
+    // antenna; otherwise a new group is made for the station, without the
+    // "Base:" point that bAddOnePt puts first (there is no station position
+    // to give it). Then as bAddOnePt: the caller's reference point receives
+    // the group's stored one and its shift stays installed; unless `always`,
+    // a same-named point of that group is replaced. FALSE when `refPt` does
+    // not describe such a station, or the database refuses the new group.
+    BOOL bAddOnePtByStationId(const CPointArray& point, CRefPt& refPt, BOOL always);
 
     // ---- look-ups
     CPointArray* pGetPoint(const CString& name, const CString& code);

@@ -1,0 +1,4 @@
+// Survey: measuring points with the receiver (topo, rapid, observed control
+// and continuous points) under the job's survey option records.
+#pragma once
+#include "kvrtk/survey/survey_session.h"
