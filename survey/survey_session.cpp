@@ -217,7 +217,7 @@ EpochReport CSurveySession::Take(const KvGpsFix& fix) {
 bool CSurveySession::bComplete() const {
     const std::vector<Good>& c = m_p->counted;
     if (m_settings.method == SurveyMethod::kContinuous || c.empty()) return false;
-    if (m_settings.method == SurveyMethod::kTopo && m_settings.occupySeconds > 0.0) {
+    if (m_settings.occupySeconds > 0.0) {
         const auto [lo, hi] = std::minmax_element(c.begin(), c.end(),
                                                   [](const Good& a, const Good& b) { return a.time < b.time; });
         return hi->time - lo->time >= m_settings.occupySeconds - 1e-6;
@@ -256,7 +256,7 @@ bool CSurveySession::bFinish(SurveyPoint& out, std::string& why) const {
         return false;
     }
     if (s.method != SurveyMethod::kContinuous && !bComplete()) {
-        if (s.method == SurveyMethod::kTopo && s.occupySeconds > 0.0)
+        if (s.occupySeconds > 0.0)
             std::snprintf(text, sizeof text, "the occupation was not complete: %zu epoch%s counted, %g s needed",
                           p.counted.size(), p.counted.size() == 1 ? "" : "s", s.occupySeconds);
         else

@@ -20,7 +20,8 @@
 //                        within the precision limits count, with "fixed only"
 //                        only RTK fixed ones
 //   rapid (type 11)      one epoch within the limits
-//   control (type 10)    a count of epochs within the limits, as topo
+//   control (type 10)    a count of epochs within the limits (or, when
+//                        asked, an occupation time), as topo
 //   continuous (type 17) one epoch within the limits becomes a point each
 //                        time the position has moved the horizontal (or the
 //                        vertical) tolerance from the last point made
@@ -77,7 +78,7 @@ BYTE uSurveyPointType(SurveyMethod method);
 // then changed as the caller likes.
 struct SurveySettings {
     SurveyMethod method = SurveyMethod::kTopo;
-    double occupySeconds = 0.0;  // topo: occupation time; 0: count epochs instead
+    double occupySeconds = 0.0;  // topo, control: occupation time; 0: count epochs instead
     int epochs = 1;              // counted epochs needed when occupySeconds is 0
     double hPrecision = 0.03;    // limits of an epoch's precision (m)
     double vPrecision = 0.04;
