@@ -15,8 +15,11 @@ namespace {
 constexpr int kVerdicts = static_cast<int>(EpochVerdict::kOutlier) + 1;
 // An outlier lies farther from the median than this many precision limits.
 constexpr double kOutlierLimits = 3.0;
-// Epochs counted before the median is trusted to judge outliers.
+// Epochs counted before the median is trusted to judge outliers, and the
+// latest epochs whose median judges them (a bounded window keeps the cost of
+// an epoch independent of the length of the occupation).
 constexpr size_t kOutlierMinimum = 3;
+constexpr size_t kOutlierWindow = 32;
 
 // East, north, up of an Earth-centred difference at latitude `lat`, longitude `lon`.
 struct Enu {
@@ -187,26 +190,24 @@ EpochReport CSurveySession::Take(const KvGpsFix& fix) {
     }
 
     p.counted.push_back(g);
-    // Outliers among the counted epochs, judged from their median.
+    // Outliers among the latest counted epochs, judged from their median.
     if (p.counted.size() >= kOutlierMinimum) {
+        const auto window = p.counted.end() - static_cast<std::ptrdiff_t>(std::min(p.counted.size(), kOutlierWindow));
         std::vector<double> e, n, u;
-        for (const Good& c : p.counted) {
-            e.push_back(c.enu.e);
-            n.push_back(c.enu.n);
-            u.push_back(c.enu.u);
+        for (auto c = window; c != p.counted.end(); ++c) {
+            e.push_back(c->enu.e);
+            n.push_back(c->enu.n);
+            u.push_back(c->enu.u);
         }
         const double me = Median(e), mn = Median(n), mu = Median(u);
-        const bool lastOut = [&] {
-            const Good& c = p.counted.back();
+        auto far = [&](const Good& c) {
             return std::hypot(c.enu.e - me, c.enu.n - mn) > kOutlierLimits * s.hPrecision ||
                    std::fabs(c.enu.u - mu) > kOutlierLimits * s.vPrecision;
-        }();
-        const size_t before = p.counted.size();
-        std::erase_if(p.counted, [&](const Good& c) {
-            return std::hypot(c.enu.e - me, c.enu.n - mn) > kOutlierLimits * s.hPrecision ||
-                   std::fabs(c.enu.u - mu) > kOutlierLimits * s.vPrecision;
-        });
-        const int removed = static_cast<int>(before - p.counted.size());
+        };
+        const bool lastOut = far(p.counted.back());
+        const auto kept = std::remove_if(window, p.counted.end(), far);
+        const int removed = static_cast<int>(p.counted.end() - kept);
+        p.counted.erase(kept, p.counted.end());
         r.outliers = removed - (lastOut ? 1 : 0);
         p.drops[static_cast<size_t>(EpochVerdict::kOutlier)] += r.outliers;
         if (lastOut) return finish(EpochVerdict::kOutlier);
@@ -218,9 +219,8 @@ bool CSurveySession::bComplete() const {
     const std::vector<Good>& c = m_p->counted;
     if (m_settings.method == SurveyMethod::kContinuous || c.empty()) return false;
     if (m_settings.occupySeconds > 0.0) {
-        const auto [lo, hi] = std::minmax_element(c.begin(), c.end(),
-                                                  [](const Good& a, const Good& b) { return a.time < b.time; });
-        return hi->time - lo->time >= m_settings.occupySeconds - 1e-6;
+        // Epochs come in time order: the span is from the first to the last.
+        return c.back().time - c.front().time >= m_settings.occupySeconds - 1e-6;
     }
     return static_cast<int>(c.size()) >= m_settings.epochs;
 }

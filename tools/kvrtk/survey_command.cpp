@@ -341,7 +341,7 @@ const CommandRegistration reg(
          "its precision is within the limits: the receiver's GST sigmas, else HDOP/VDOP times\n"
          "a nominal range error of the solution (RTK fixed 0.01 m, float 0.25 m, DGPS 0.5 m,\n"
          "single 2.5 m), else HDOP with twice that vertically. Once three epochs count, an\n"
-         "epoch farther than three limits from their median is dropped as an outlier. The\n"
+         "epoch farther than three limits from the median of the latest 32 is an outlier. The\n"
          "point is the mean of the counted epochs (Earth-centred), lowered by the antenna\n"
          "height to the mark; its precision the larger of the receiver's and the scatter.\n"
          "\n"

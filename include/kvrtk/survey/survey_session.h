@@ -34,8 +34,8 @@
 // the vertical taken as twice the horizontal. The horizontal precision is
 // the root sum square of north and east. The source is reported.
 //
-// Outliers: once enough epochs are counted, an epoch farther from the
-// median of the counted epochs than three times the precision limit
+// Outliers: once three epochs are counted, an epoch farther from the median
+// of the latest 32 counted epochs than three times the precision limit
 // (horizontally or vertically) is dropped as an outlier.
 //
 // Position: the mean of the counted epochs in WGS-84 Earth-centred
