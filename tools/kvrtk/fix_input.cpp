@@ -35,6 +35,25 @@ std::string SecondsText(double seconds) {
     return text;
 }
 
+const char* FixQualityWord(FixQuality quality) {
+    switch (quality) {
+        case FixQuality::kRtkFixed: return "fixed";
+        case FixQuality::kRtkFloat: return "float";
+        case FixQuality::kDgps: return "dgps";
+        case FixQuality::kSingle: return "single";
+        default: return "none";
+    }
+}
+
+std::string FixTimeText(const KvGpsFix& fix) {
+    if (!fix.bHas(KvGpsFix::kTimeOfDay)) return "-";
+    const double t = fix.dUtcSecondsOfDay;
+    const int hh = static_cast<int>(t / 3600), mm = static_cast<int>((t - hh * 3600) / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%05.2f", hh, mm, t - hh * 3600 - mm * 60);
+    return text;
+}
+
 void CompleteFix(KvGpsFix& fix) {
     static bool noted = false;
     if (bFillGeoidSeparation(fix) && !noted) {

@@ -47,6 +47,11 @@ std::string SkippedSummary(const CFixSource& source);
 // Seconds for a message: "5", "0.5".
 std::string SecondsText(double seconds);
 
+// The words of a printed fix row: the quality ("fixed", "float", "dgps",
+// "single", "none") and the UTC time of day ("hh:mm:ss.ss", or "-" untimed).
+const char* FixQualityWord(FixQuality quality);
+std::string FixTimeText(const KvGpsFix& fix);
+
 // The --help sentences shared by the commands that print or store fix heights.
 #define KVRTK_FIX_HEIGHT_HELP                                                                              \
     "Heights are ellipsoidal (WGS-84): the receiver's height above sea level plus its geoid\n"             \

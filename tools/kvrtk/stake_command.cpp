@@ -47,25 +47,6 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
-const char* qualityWord(FixQuality q) {
-    switch (q) {
-        case FixQuality::kRtkFixed: return "fixed";
-        case FixQuality::kRtkFloat: return "float";
-        case FixQuality::kDgps: return "dgps";
-        case FixQuality::kSingle: return "single";
-        default: return "none";
-    }
-}
-
-std::string timeText(const KvGpsFix& fix) {
-    if (!fix.bHas(KvGpsFix::kTimeOfDay)) return "-";
-    const double t = fix.dUtcSecondsOfDay;
-    const int hh = static_cast<int>(t / 3600), mm = static_cast<int>((t - hh * 3600) / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%05.2f", hh, mm, t - hh * 3600 - mm * 60);
-    return text;
-}
-
 struct Options {
     std::string job, nmea, gpsd, frames, record;
     bool useGpsd = false;
@@ -137,7 +118,7 @@ bool parseArgs(const Args& args, Options& o) {
 // Grid lengths (position, distance, offsets, station) in the job's grid
 // unit; heights in metres.
 void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g, const GridUnit& u) {
-    std::printf("%s %s", timeText(fix).c_str(), qualityWord(fix.quality));
+    std::printf("%s %s", FixTimeText(fix).c_str(), FixQualityWord(fix.quality));
     if (!pos || !g) {
         std::printf(" - - - - - - - - - - - -\n");
         return;

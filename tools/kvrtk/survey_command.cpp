@@ -136,25 +136,6 @@ void applyOverrides(const Options& o, SurveySettings& s) {
     if (o.solution != 0) s.fixedOnly = o.solution > 0;
 }
 
-const char* qualityWord(FixQuality q) {
-    switch (q) {
-        case FixQuality::kRtkFixed: return "fixed";
-        case FixQuality::kRtkFloat: return "float";
-        case FixQuality::kDgps: return "dgps";
-        case FixQuality::kSingle: return "single";
-        default: return "none";
-    }
-}
-
-std::string timeText(const KvGpsFix& fix) {
-    if (!fix.bHas(KvGpsFix::kTimeOfDay)) return "-";
-    const double t = fix.dUtcSecondsOfDay;
-    const int hh = static_cast<int>(t / 3600), mm = static_cast<int>((t - hh * 3600) / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%05.2f", hh, mm, t - hh * 3600 - mm * 60);
-    return text;
-}
-
 std::string describe(const SurveySettings& s) {
     char text[256];
     std::string what;
@@ -270,7 +251,7 @@ int RunSurveyCommand(const Args& args) {
     control.stop = &g_stop;
     control.prepare = CompleteFix;
     control.onEpoch = [&](const KvGpsFix& fix, const EpochReport& r) {
-        std::printf("%s %s %s", timeText(fix).c_str(), qualityWord(fix.quality), strEpochVerdictName(r.verdict));
+        std::printf("%s %s %s", FixTimeText(fix).c_str(), FixQualityWord(fix.quality), strEpochVerdictName(r.verdict));
         if (r.source != PrecisionSource::kNone)
             std::printf(" %.4f %.4f %s\n", r.hPrecision, r.vPrecision, strPrecisionSourceName(r.source));
         else
