@@ -4,7 +4,8 @@
 // occupations of 180 epochs (the job's default) and of 20,000 epochs (a long
 // static occupation at 20 Hz), compared with the 50 ms between epochs of a
 // receiver at 20 Hz: the counter "of_50ms" is the fraction of that period
-// one epoch costs (target: below 0.01).
+// one epoch costs (target: below 0.01; Google Benchmark prints it with an SI
+// prefix, "37u" being 3.7e-5).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,7 +52,7 @@ void BM_SurveyEpoch(benchmark::State& state) {
     const std::vector<KvGpsFix> fixes = HeldFixes(count);
     SurveySettings s;
     s.method = SurveyMethod::kControl;
-    s.epochs = count;  // never complete early: every epoch is taken
+    s.epochs = count / 2;  // the session takes every epoch, complete or not
     int used = 0;
     for (auto _ : state) {
         CSurveySession session(s);
@@ -63,8 +64,8 @@ void BM_SurveyEpoch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["epochs_used"] = used;
-    // Seconds per epoch over the 50 ms of a 20 Hz receiver.
-    state.counters["of_50ms"] = benchmark::Counter(static_cast<double>(count) / 0.050,
+    // Processor seconds per epoch over the 50 ms of a 20 Hz receiver.
+    state.counters["of_50ms"] = benchmark::Counter(static_cast<double>(count) * 0.050,
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
