@@ -24,6 +24,9 @@ bool bStoreSurveyPoint(CGPSPoints& points, SurveyPoint& point, bool sameNameBesi
         why = "the job database refused the point's station group";
         return false;
     }
+    // A point without a station went to group 0: its reference point (and
+    // shift) is the one the point's grid value is taken with.
+    if (!point.hasStation && points.GetGroupCount() > 0) point.station = points.GetGroup(0)->m_RefPt;
     return true;
 }
 

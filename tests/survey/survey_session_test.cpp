@@ -307,7 +307,10 @@ TEST_F(SurveyStore, ASecondStationOpensASecondGroup) {
     SurveyPoint c = measure(31, 4, L"C");
     ASSERT_TRUE(bStoreSurveyPoint(points, c, false, why)) << why;
     SurveyPoint d = measure(31, 1, L"D");  // autonomous: no station
+    points.GetGroup(0)->m_RefPt.m_Shiftxyh = XYH(1.5, -2.5, 0.25);
     ASSERT_TRUE(bStoreSurveyPoint(points, d, false, why)) << why;
+    // Its grid value is taken with group 0's reference point.
+    EXPECT_EQ(d.station.m_Shiftxyh.y, -2.5);
     ASSERT_EQ(points.GetGroupCount(), 3);
     EXPECT_EQ(points.GetGroup(0)->GetSize(), 1);
     EXPECT_EQ(points.GetGroup(1)->GetSize(), 2);  // A and C, no "Base:" point without a station position

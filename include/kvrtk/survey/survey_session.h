@@ -196,7 +196,8 @@ private:
 
 // Stores a measured point (its name set) in the point library: in the group
 // of its station (a station known only by its ID: bAddOnePtByStationId;
-// none: group 0). A name used by a shown point is refused unless
+// none: group 0). `point.station` then holds the group's reference point.
+// A name used by a shown point is refused unless
 // `sameNameBeside`, which stores the point beside it. False with the reason
 // when the name is refused or the database refuses the point.
 bool bStoreSurveyPoint(CGPSPoints& points, SurveyPoint& point, bool sameNameBeside, std::string& why);
