@@ -334,6 +334,9 @@ bool CSurveySession::bFinish(SurveyPoint& out, std::string& why) const {
         r.station.vInit();
         r.station.vSetGPSOnUnKnown();
         r.station.m_strBaseID.Format(L"%04d", last.nStationId);
+        // The station's own broadcast position, when the corrections gave it.
+        if (last.bHas(KvGpsFix::kStationPosition))
+            r.station.m_xyzGPSBase = XYZ(last.dStationX, last.dStationY, last.dStationZ);
     }
     out = r;
     return true;

@@ -57,6 +57,7 @@ struct KvGpsFix {
         kDiffAge = 0x400,    // dDiffAge, nStationId
         kAltitude = 0x800,   // dAltitude (height above mean sea level)
         kModelSeparation = 0x1000,  // dGeoidSep came from the geoid model, not the receiver
+        kStationPosition = 0x2000,  // dStationX/Y/Z of the station nStationId (with kDiffAge)
     };
     unsigned uHas = 0;
 
@@ -78,6 +79,11 @@ struct KvGpsFix {
     double dCourse = 0.0;     // over ground, radians clockwise from true north
     double dDiffAge = 0.0;    // age of the differential corrections (s)
     int nStationId = 0;       // reference station of the corrections
+    // Earth-centred position of that station's antenna reference point as the
+    // station broadcasts it (RTCM 3 messages 1005/1006), metres.
+    double dStationX = 0.0;
+    double dStationY = 0.0;
+    double dStationZ = 0.0;
 
     double dUtcSecondsOfDay = 0.0;  // [0, 86401)
     int nYear = 0;                  // UTC date of the epoch

@@ -1,12 +1,17 @@
 // gpsd client: TPV, GST and SKY reports joined into fixes by their UTC time.
 #include "kvrtk/platform/comm/gpsd_source.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <numbers>
+
+#include <nlohmann/json.hpp>
 
 #include <gps.h>
 
@@ -21,6 +26,28 @@ FixQuality QualityOf(int mode, int status) {
         case STATUS_RTK_FLT: return FixQuality::kRtkFloat;
         default: return FixQuality::kNoFix;  // dead reckoning, time only, simulated
     }
+}
+
+// A station's broadcast antenna reference point from gpsd's RTCM3 report of
+// message 1005 or 1006 (libgps leaves these two undecoded, so the report's own
+// text is read). Kept when it lies on the Earth's surface, within 100 km of
+// the sphere of 6371 km, as a station must.
+void vTakeStation(std::map<int, std::array<double, 3>>& stations, const char* report) {
+    if (!std::strstr(report, "\"RTCM3\"")) return;
+    const nlohmann::json j = nlohmann::json::parse(report, nullptr, false);
+    if (!j.is_object()) return;
+    auto number = [&j](const char* key) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_number() ? it->get<double>() : std::nan("");
+    };
+    const auto kind = j.find("class");
+    if (kind == j.end() || *kind != "RTCM3") return;
+    if (number("type") != 1005 && number("type") != 1006) return;
+    const double x = number("x"), y = number("y"), z = number("z"), id = number("station_id");
+    const double radius = std::sqrt(x * x + y * y + z * z);
+    if (!std::isfinite(radius) || std::fabs(radius - 6371e3) > 100e3) return;
+    if (!(id >= 0 && id <= 4095)) return;  // a 12-bit field
+    stations[static_cast<int>(id)] = {x, y, z};
 }
 
 // Latitude within the poles, longitude within one turn either way of
@@ -50,6 +77,11 @@ struct CGpsdSource::Link {
     bool hasSky = false;
     std::deque<KvGpsFix> queue;
     std::uint64_t offGlobe = 0;  // TPV reports passed over: a position off the globe
+    // Antenna reference points of the stations heard so far (RTCM 3 1005/1006), by station ID.
+    std::map<int, std::array<double, 3>> stations;
+    // The report as gpsd sent it (gpsd keeps its reports under 4 KiB; a
+    // longer one is cut and then not read as a station).
+    std::array<char, 8192> message{};
 };
 
 CGpsdSource::CGpsdSource() : m_link(std::make_unique<Link>()) {}
@@ -167,7 +199,7 @@ FixRead CGpsdSource::Next(KvGpsFix& fix, int timeoutMs) {
         }
         k.data.set = 0;
         errno = 0;
-        if (gps_read(&k.data, nullptr, 0) < 0) {
+        if (gps_read(&k.data, k.message.data(), static_cast<int>(k.message.size())) < 0) {
             m_error = "gpsd at " + m_address + " closed the connection";
             vEmit();
             vClose();
@@ -254,12 +286,19 @@ void CGpsdSource::vReport() {
             f.dDiffAge = g.dgps_age;
             f.nStationId = g.dgps_station >= 0 ? g.dgps_station : 0;
             f.uHas |= KvGpsFix::kDiffAge;
+            if (const auto station = k.stations.find(f.nStationId); station != k.stations.end()) {
+                f.dStationX = station->second[0];
+                f.dStationY = station->second[1];
+                f.dStationZ = station->second[2];
+                f.uHas |= KvGpsFix::kStationPosition;
+            }
         }
         if (ms >= 0 && ms == k.gstMs) vTakeGst(f, k.gst);
         k.pending = f;
         k.hasPending = true;
         k.pendingMs = ms;
     }
+    vTakeStation(k.stations, k.message.data());
     if (d.set & GST_SET) {
         const gst_t& s = d.gst;
         KvGpsFix g;

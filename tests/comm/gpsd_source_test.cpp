@@ -78,6 +78,44 @@ TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
     EXPECT_NE(gpsd.strError().find("closed"), std::string::npos) << gpsd.strError();
 }
 
+// A station's RTCM 3 antenna reference point (1005, or 1006 with its
+// antenna height) rides with the fixes corrected by that station; a
+// position that is not on the Earth's surface is passed over.
+TEST(GpsdSource, StationPositionComesWithItsCorrectedFixes) {
+    kvtest::Listener server;
+    ASSERT_EQ(::listen(server.fd, 1), 0);
+    int peer = -1;
+    std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
+    CGpsdSource gpsd;
+    ASSERT_TRUE(gpsd.bOpen("127.0.0.1", std::to_string(server.port))) << gpsd.strError();
+    accept.join();
+    auto tpv = [](int second, int station) {
+        return "{\"class\":\"TPV\",\"mode\":3,\"status\":2,\"time\":\"2026-12-13T10:00:0" + std::to_string(second) +
+               ".000Z\",\"lat\":22.3,\"lon\":114.1,\"altHAE\":20.0,\"dgpsAge\":1.0,\"dgpsSta\":" +
+               std::to_string(station) + "}\r\n";
+    };
+    const std::string reports =
+        "{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\r\n"
+        "{\"class\":\"RTCM3\",\"type\":1005,\"length\":19,\"station_id\":31,\"system\":[\"GPS\"],"
+        "\"refstation\":true,\"sro\":false,\"x\":-2418000.1234,\"y\":5386000.5678,\"z\":2405000.9}\r\n"
+        "{\"class\":\"RTCM3\",\"type\":1006,\"length\":21,\"station_id\":47,\"system\":[\"GPS\"],"
+        "\"refstation\":true,\"sro\":false,\"x\":1.0,\"y\":2.0,\"z\":3.0,\"h\":1.5}\r\n" +
+        tpv(1, 31) + tpv(2, 47) + tpv(3, 12);
+    ASSERT_EQ(::write(peer, reports.data(), reports.size()), static_cast<ssize_t>(reports.size()));
+    ::close(peer);
+    std::vector<KvGpsFix> fixes;
+    KvGpsFix fix;
+    while (gpsd.Next(fix, 2000) == FixRead::kFix) fixes.push_back(fix);
+    ASSERT_EQ(fixes.size(), 3u);
+    EXPECT_EQ(fixes[0].nStationId, 31);
+    ASSERT_TRUE(fixes[0].bHas(KvGpsFix::kStationPosition));
+    EXPECT_NEAR(fixes[0].dStationX, -2418000.1234, 1e-6);
+    EXPECT_NEAR(fixes[0].dStationY, 5386000.5678, 1e-6);
+    EXPECT_NEAR(fixes[0].dStationZ, 2405000.9, 1e-6);
+    EXPECT_FALSE(fixes[1].bHas(KvGpsFix::kStationPosition));  // at the Earth's centre
+    EXPECT_FALSE(fixes[2].bHas(KvGpsFix::kStationPosition));  // never heard
+}
+
 TEST(GpsdSource, GpsfakeGivesTheFixesOfTheNmeaReader) {
     if (!kvtest::HaveGpsfake()) GTEST_SKIP() << "gpsfake or gpsd is not installed (Debian packages gpsd, gpsd-clients)";
     kvtest::TempDir dir;

@@ -326,4 +326,34 @@ TEST_F(SurveyStore, ASecondStationOpensASecondGroup) {
     EXPECT_EQ(points.GetGroup(1)->GetSize(), 3);
 }
 
+TEST_F(SurveyStore, AStationWithItsBroadcastPositionIsFoundByIt) {
+    const Mark mark;
+    CGPSPoints points;
+    auto measure = [&](const wchar_t* name, const XYZ& station) {
+        std::vector<Epoch> log = Steady(2);
+        for (Epoch& e : log) e.station = 31, e.quality = 4;
+        CSurveySession session(Topo(2));
+        RunLog(session, LogText(mark, log));
+        SurveyPoint p;
+        std::string why;
+        EXPECT_TRUE(session.bFinish(p, why)) << why;
+        p.point.m_strName = name;
+        p.station.m_xyzGPSBase = station;
+        return p;
+    };
+    const XYZ base(-2418000.1234, 5386000.5678, 2405000.9);
+    std::string why;
+    SurveyPoint a = measure(L"A", base);
+    ASSERT_TRUE(bStoreSurveyPoint(points, a, false, why)) << why;
+    SurveyPoint b = measure(L"B", XYZ(base.X + 0.001, base.Y, base.Z));  // the same station, rounded
+    ASSERT_TRUE(bStoreSurveyPoint(points, b, false, why)) << why;
+    SurveyPoint c = measure(L"C", XYZ(base.X + 50.0, base.Y, base.Z));  // the same ID, moved
+    ASSERT_TRUE(bStoreSurveyPoint(points, c, false, why)) << why;
+    ASSERT_EQ(points.GetGroupCount(), 3);
+    EXPECT_EQ(points.GetGroup(1)->m_RefPt.m_xyzGPSBase.X, base.X);
+    EXPECT_EQ(points.nPointArray(L"A"), 1);
+    EXPECT_EQ(points.nPointArray(L"B"), 1);
+    EXPECT_EQ(points.nPointArray(L"C"), 2);
+}
+
 }  // namespace

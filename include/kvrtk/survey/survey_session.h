@@ -144,7 +144,8 @@ struct SurveyPoint {
     // and the antenna; the name is the caller's.
     CPointArray point;
     // The reference station of the corrections: set up on an unknown point,
-    // identified by the station ID the receiver gives. Without differential
+    // identified by the station ID the receiver gives, with the position it
+    // broadcasts when the source heard it (gpsd's RTCM 3 1005/1006). Without differential
     // corrections the point belongs to group 0 (no station).
     bool hasStation = false;
     CRefPt station;
