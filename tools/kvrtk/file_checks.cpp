@@ -1,5 +1,10 @@
 #include "tools/kvrtk/file_checks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 
 #include "kvrtk/platform/base/stdiofilece.h"
@@ -14,6 +19,19 @@ bool CheckInputFile(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool CheckReadableFile(const std::string& path, std::string& error) {
+    if (!CheckInputFile(path, error)) return false;
+    const int fd = ::open(kvNativePath(CString::FromUtf8(path)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    const int why = errno;
+    error = path + (why == ENOENT ? std::string(": no such file")
+                                  : std::string(": cannot be opened (") + std::strerror(why) + ")");
+    return false;
 }
 
 bool CheckOutputFile(const std::string& path, std::string& error) {

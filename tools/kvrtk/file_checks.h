@@ -15,6 +15,11 @@ namespace kvtool {
 // for a regular file and for nothing at all, which the reader itself reports.
 bool CheckInputFile(const std::string& path, std::string& error);
 
+// CheckInputFile, and the file is there and can be opened for reading: false
+// with "PATH: no such file" or "PATH: cannot be opened (Permission denied)"
+// (the system's reason) in error.
+bool CheckReadableFile(const std::string& path, std::string& error);
+
 // True when an output may be written at path: nothing there yet, or a regular
 // file (a symbolic link is followed and its file replaced); false with
 // "PATH: is a device, not a regular file; nothing is written there" in error.

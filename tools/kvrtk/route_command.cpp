@@ -17,6 +17,7 @@
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/file_checks.h"
+#include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
 #include "kvrtk/platform/win/win.h"
 
@@ -81,30 +82,21 @@ int nStateOf(const CDaoHengGraph& route, bool fixed) {
     return along >= 0 && along <= length ? 1 : 0;
 }
 
-// Guidance for every fix of a source (at most maxFixes when positive).
-int nShowFixes(CDaoHengGraph& route, CFixSource& source, long maxFixes) {
-    KvGpsFix fix;
-    long n = 0;
-    FixRead r;
-    while ((maxFixes < 0 || n < maxFixes) && (r = source.Next(fix, 1000)) != FixRead::kEnd) {
-        if (r == FixRead::kError) return Fail(source.strError());
-        if (r != FixRead::kFix) continue;
-        ++n;
-        std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
-        if (!fix.bHasPosition()) {
-            std::cout << ": no position\n";
-            continue;
-        }
-        const XYH grid = XYHFromFix(fix);
-        route.SetCurPos(grid.x, grid.y, grid.h);
-        route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
-        std::string text = textLines(route.Guidance().strText);
-        for (char& c : text)
-            if (c == '\n') c = ';';
-        if (!text.empty()) text.pop_back();
-        std::cout << ": " << text << "\n";
+// Guidance for one fix of the source, the n-th.
+void vShowFix(CDaoHengGraph& route, const KvGpsFix& fix, long n) {
+    std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
+    if (!fix.bHasPosition()) {
+        std::cout << ": no position\n";
+        return;
     }
-    return 0;
+    const XYH grid = XYHFromFix(fix);
+    route.SetCurPos(grid.x, grid.y, grid.h);
+    route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
+    std::string text = textLines(route.Guidance().strText);
+    for (char& c : text)
+        if (c == '\n') c = ';';
+    if (!text.empty()) text.pop_back();
+    std::cout << ": " << text << "\n";
 }
 
 int RunRoute(const Args& args) {
@@ -191,18 +183,18 @@ int RunRoute(const Args& args) {
         std::cout << textLines(route.Guidance().strText);
     }
     if (!a.nmea.empty() || !a.gpsd.empty()) {
-        CNmeaReader reader;
-        CGpsdSource gpsd;
-        CFixSource* source = nullptr;
-        if (!a.nmea.empty()) {
-            if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
-            source = &reader;
-        } else {
-            if (!gpsd.bOpen(gpsdHost, gpsdPort)) return Fail(gpsd.strError());
-            source = &gpsd;
-        }
-        const int rc = nShowFixes(route, *source, maxFixes);
-        if (rc) return rc;
+        // The same fix source as every command that reads a receiver.
+        FixInput input;
+        input.nmeaPath = a.nmea;
+        input.gpsd = !a.gpsd.empty();
+        input.gpsdAddress = a.gpsd;
+        input.maxFixes = maxFixes;
+        long n = 0;
+        std::string summary;
+        const int status = ReadFixes(input, [&](const KvGpsFix& fix) { vShowFix(route, fix, ++n); }, error, summary);
+        std::cout.flush();
+        if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
+        if (status != 0) return Fail(error);
     }
     if (!a.png.empty()) {
         // The route window at the size of a controller's screen, with the last position.

@@ -12,8 +12,10 @@
 
 #include "kvrtk/platform/comm/gpsd_source.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
+#include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
+#include "kvrtk/stakeout.h"
 #include "kvrtk/support.h"
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
@@ -158,6 +160,28 @@ void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g, const
     std::printf(" %s %s\n", g->view, g->line.empty() ? "-" : g->line.c_str());
 }
 
+// The name of a staked point to record: one that the job's name field holds
+// whole and that no point and no stake point of the job has yet.
+bool RecordNameFree(CRTKDoc& doc, const std::string& name, std::string& error) {
+    const CString wide = CString::FromUtf8(name);
+    if (!kvexchange::bNameFits(wide)) {
+        error = "the name is longer than the " + std::to_string(kvexchange::nMaxNameBytes()) +
+                " bytes a point name can hold; the job is unchanged";
+        return false;
+    }
+    CPointArray* existing = nullptr;
+    CRefPt* ref = nullptr;
+    if (doc.m_pGPSPoints->bGetPoint(wide, &existing, &ref) && existing) {
+        error = "a point named \"" + name + "\" is already in the job; the job is unchanged";
+        return false;
+    }
+    if (doc.m_pStakePoints && doc.m_pStakePoints->pGetStakePt(wide)) {
+        error = "a stake point named \"" + name + "\" is already in the job; the job is unchanged";
+        return false;
+    }
+    return true;
+}
+
 int RunStake(const Args& args) {
     const Command& cmd = CommandNamed("stake");
     Options o;
@@ -171,12 +195,7 @@ int RunStake(const Args& args) {
     std::string error;
     auto doc = OpenJob(o.job, error);
     if (!doc) return Fail(error);
-    if (!o.record.empty()) {
-        CPointArray* existing = nullptr;
-        CRefPt* ref = nullptr;
-        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
-            return Fail("a point named \"" + o.record + "\" is already in the job");
-    }
+    if (!o.record.empty() && !RecordNameFree(*doc, o.record, error)) return Fail(error);
     const GridUnit unit = GridUnitOf(*doc);
     o.target.station = unit.Keep(o.target.station);
     o.target.offset = unit.Keep(o.target.offset);
@@ -273,12 +292,7 @@ int RunStake(const Args& args) {
     if (!lock.Take(o.job, error)) return Fail(error);
     doc = OpenJob(o.job, error);
     if (!doc) return Fail(error);
-    {
-        CPointArray* existing = nullptr;
-        CRefPt* ref = nullptr;
-        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
-            return Fail("a point named \"" + o.record + "\" is already in the job");
-    }
+    if (!RecordNameFree(*doc, o.record, error)) return Fail(error);
     CPointArray staked(GpsPointFromFix(recordFix), CPointArray::kAsStaked, CString::FromUtf8(o.record), code);
     // Stake error: how far the mark is from the design point, design minus staked.
     staked.vSetStakeError(recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
