@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -401,7 +402,7 @@ int RunExport(const Args& args) {
         switch (result) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
         case DocumentExport::UnknownFormat: return Fail("export format '" + format + "' is not available");
-        default: return Fail(error.empty() ? out + ": cannot be written" : error);
+        default: return Fail(error.empty() ? WriteFailure(out, 0) : error);
         }
     }
 
@@ -413,13 +414,15 @@ int RunExport(const Args& args) {
     if (!CheckOutputFile(finalPath, error)) return Fail(error);
     const unsigned long long before = FileIdentity(finalPath);
     const bool adds = layout < 0 && list->writerAddsExtension;
+    errno = 0;
     const bool ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {
         return WriteList(*doc, format, layout, path);
     });
+    const int writeErrno = errno;
     // The exporters replace a file by renaming a complete new one over it: a
     // file that is missing, or still the old one, was not written.
     const unsigned long long after = FileIdentity(finalPath);
-    if (!ok || after == 0 || after == before) return Fail(finalPath + ": cannot be written");
+    if (!ok || after == 0 || after == before) return Fail(WriteFailure(finalPath, writeErrno));
     std::printf("%s\n", finalPath.c_str());
     return 0;
 }

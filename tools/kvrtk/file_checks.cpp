@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 
@@ -40,6 +41,27 @@ bool CheckOutputFile(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+std::string WriteFailure(const std::string& path, int savedErrno) {
+    int why = savedErrno;
+    if (why == 0) {
+        // Try to make a file beside the target, as the writers do.
+        const std::string native = kvNativePath(CString::FromUtf8(path));
+        const size_t slash = native.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0                ? std::string("/")
+                                                               : native.substr(0, slash);
+        std::string probe = folder + "/.kvrtk-write-XXXXXX";
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) {
+            why = errno;
+        } else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+    return path + ": cannot be written" + (why ? std::string(" (") + std::strerror(why) + ")" : std::string());
 }
 
 bool ReadCappedLine(std::istream& in, std::string& line, bool& tooLong) {
