@@ -397,12 +397,19 @@ int RunExport(const Args& args) {
         if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
         // GeoPackage, GeoJSON and LandXML are written in gis_exchange.cpp.
+        errno = 0;
         const DocumentExport result = gisFormat ? ExportGisDocument(*doc, format, out, written, error)
                                                 : ExportDocument(*doc, format, out, written, error);
+        const int writeErrno = errno;
+        // A writer that says what failed but not why gets the system's reason.
+        if (result == DocumentExport::Failed && !error.empty() && error.find('(') == std::string::npos) {
+            const std::string why = WriteFailureReason(out, writeErrno);
+            if (!why.empty()) error += " (" + why + ")";
+        }
         switch (result) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
         case DocumentExport::UnknownFormat: return Fail("export format '" + format + "' is not available");
-        default: return Fail(error.empty() ? WriteFailure(out, 0) : error);
+        default: return Fail(error.empty() ? WriteFailure(out, writeErrno) : error);
         }
     }
 

@@ -43,7 +43,7 @@ bool CheckOutputFile(const std::string& path, std::string& error) {
     return true;
 }
 
-std::string WriteFailure(const std::string& path, int savedErrno) {
+std::string WriteFailureReason(const std::string& path, int savedErrno) {
     int why = savedErrno;
     if (why == 0) {
         // Try to make a file beside the target, as the writers do.
@@ -61,7 +61,12 @@ std::string WriteFailure(const std::string& path, int savedErrno) {
             ::unlink(probe.c_str());
         }
     }
-    return path + ": cannot be written" + (why ? std::string(" (") + std::strerror(why) + ")" : std::string());
+    return why ? std::strerror(why) : std::string();
+}
+
+std::string WriteFailure(const std::string& path, int savedErrno) {
+    const std::string why = WriteFailureReason(path, savedErrno);
+    return path + ": cannot be written" + (why.empty() ? std::string() : " (" + why + ")");
 }
 
 bool ReadCappedLine(std::istream& in, std::string& line, bool& tooLong) {

@@ -25,10 +25,12 @@ bool CheckReadableFile(const std::string& path, std::string& error);
 // "PATH: is a device, not a regular file; nothing is written there" in error.
 bool CheckOutputFile(const std::string& path, std::string& error);
 
-// "PATH: cannot be written (REASON)": the system's reason `savedErrno` (an
-// errno value taken right after the failed write), or when that is 0 the
-// reason a new file cannot be made in the path's folder (read-only media, no
-// permission, no space); without either, "PATH: cannot be written".
+// Why a file could not be written at path, in the system's words: those of
+// `savedErrno` (an errno value taken right after the failed write), or when
+// that is 0 the reason a new file cannot be made in the path's folder
+// (read-only media, no permission, no space); empty when neither tells.
+std::string WriteFailureReason(const std::string& path, int savedErrno);
+// "PATH: cannot be written (REASON)", or without the reason when there is none.
 std::string WriteFailure(const std::string& path, int savedErrno);
 
 // The next line of in without its line end (a CR before it is kept); false
