@@ -169,6 +169,10 @@ TEST_F(RouteCommand, GuidanceForEachFix) {
     // A float solution is not a fixed position.
     EXPECT_NE(r.out.find("fix 2 (RTK float): 距电力线 = 2.500;"), std::string::npos);
     EXPECT_NE(r.out.find("当前点不固定，请稍后测量..."), std::string::npos);
+    // Fixes come through the same source as every receiver command: the
+    // broken sentence is counted and said, like track and stake say it.
+    EXPECT_EQ(r.err.rfind("kvrtk: skipped sentences: 1", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     // Only the first fix.
     const Result first = Kvrtk(home, "route job.rpb --from line.txt --nmea fixes.nmea --fixes 1");
     EXPECT_EQ(first.status, 0) << first.err;
