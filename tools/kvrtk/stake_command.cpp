@@ -213,7 +213,7 @@ int RunStake(const Args& args) {
     if (!unit.bMetre()) std::printf("# grid unit %s; h and up in metres\n", unit.Describe().c_str());
     std::printf("# time quality x y h distance azimuth north east up station offset view line\n");
     KvGpsFix fix;
-    long fixes = 0, positions = 0, frames = 0;
+    long fixes = 0, positions = 0, frames = 0, heightlessFrames = 0;
     bool haveRecord = false;
     KvGpsFix recordFix;
     StakeGuidance recordGuidance;
@@ -259,7 +259,13 @@ int RunStake(const Args& args) {
         if (o.useGpsd) std::fflush(stdout);  // a live stream: each row as it comes
         if (!ok) continue;
         ++positions;
-        if (!o.frames.empty()) {
+        // The point window shows the position's height and the vertical
+        // angle to the target: a fix without a height draws no frame there,
+        // rather than a picture of a height it does not have.
+        const bool drawsHeight = o.target.kind == StakeTargetChoice::kPoint;
+        if (!o.frames.empty() && drawsHeight && !fix.bHas(KvGpsFix::kHeight)) {
+            ++heightlessFrames;
+        } else if (!o.frames.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", ++frames);
             if (!target->bSavePicture(o.frames + name)) return Fail(o.frames + name + ": cannot write the picture");
@@ -272,6 +278,9 @@ int RunStake(const Args& args) {
         }
     }
     std::fflush(stdout);
+    if (heightlessFrames > 0)
+        std::fprintf(stderr, "kvrtk: %ld fix%s without a height drew no frame\n", heightlessFrames,
+                     heightlessFrames == 1 ? "" : "es");
     const std::string skipped = SkippedSummary(reader);
     if (!skipped.empty()) std::fprintf(stderr, "kvrtk: %s\n", skipped.c_str());
     const std::string within = timedOut ? " (stopped after " + SecondsText(o.timeout) + " s without a fix)" : "";
@@ -347,7 +356,8 @@ const CommandRegistration reg({"stake",
                                KVRTK_FIX_HEIGHT_HELP "\n"
                                "A fix without a height prints - for h and up, and --record refuses it.\n"
                                "\n"
-                               "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
+                               "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png (a\n"
+                               "                point target's window shows heights: a fix without one draws none)\n"
                                "--size WxH      size of the frames, 16 to 4096 pixels each (default 320x240)\n"
                                "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
                                "                with its stake error (design minus staked) and saves the job;\n"
