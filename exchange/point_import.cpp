@@ -1,7 +1,9 @@
 // Point lists in: grid, WGS-84 and power-line files read into the point
 // library, each file in one database transaction.
 //
-// The points of a file are added one by one through bAddOnePt, which writes
+// A file is read whole and every line checked first (ReadPointList): a line
+// that is not a point refuses the file before anything is stored. The points
+// are then added one by one through bAddOnePt, which writes
 // each row inside the file's bulk transaction (CJobTransaction; the row
 // writes open none of their own meanwhile). A row the database
 // refuses rolls the whole transaction back; the reader notices that the
