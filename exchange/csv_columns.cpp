@@ -174,20 +174,25 @@ bool bReadColumnLines(const std::function<bool(std::string&)>& nextLine, const s
 
 bool bReadColumnList(const CString& path, const ColumnLayout& layout, std::vector<CPointArray>& points,
                      std::string& error) {
-    const std::string name = path.ToUtf8();
-    CStdioFileCe file;
-    if (!file.Open(path, L"rt")) {
-        error = strInputError(name, 0, "cannot be opened");
-        return false;
-    }
+    CListLines lines;
+    if (!lines.Open(path, error)) return false;
     CString wide;
-    return bReadColumnLines(
+    std::string lineError;
+    const bool ok = bReadColumnLines(
         [&](std::string& line) {
-            if (!file.ReadString(wide)) return false;
+            if (!lines.Next(wide, lineError)) return false;
             line = wide.ToUtf8();
             return true;
         },
-        name, layout, points, error);
+        lines.strFile(), layout, points, error);
+    // A line too long ends the reading: that is the fault, whatever the
+    // reader made of the lines before it.
+    if (!lineError.empty()) {
+        points.clear();
+        error = lineError;
+        return false;
+    }
+    return ok;
 }
 
 }  // namespace kvexchange

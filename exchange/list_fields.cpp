@@ -2,10 +2,13 @@
 // of a point before it is stored, and delimited records.
 #include "kvrtk/exchange/list_fields.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "db/db_text.h"
+#include "kvrtk/platform/mfc/file.h"
 
 namespace kvexchange {
 
@@ -79,6 +82,66 @@ bool bCheckListPoint(const CPointArray& point, std::string& reason) {
         return false;
     }
     return true;
+}
+
+bool CListLines::Open(const CString& path, std::string& error) {
+    m_name = path.ToUtf8();
+    m_text.clear();
+    m_pos = 0;
+    m_have = m_cut = false;
+    m_line = 0;
+    if (const std::string reason = kvNotRegularFileReason(path); !reason.empty()) {
+        error = strInputError(m_name, 0, reason + ", not a regular file");
+        return false;
+    }
+    errno = 0;
+    if (m_file.Open(path, L"rt")) return true;
+    const int why = errno;
+    error = strInputError(m_name, 0, why ? std::string("cannot be opened (") + std::strerror(why) + ")"
+                                         : std::string("cannot be opened"));
+    return false;
+}
+
+bool CListLines::Next(CString& line, std::string& error) {
+    auto tooLong = [&]() {
+        error = strInputError(m_name, m_line + 1,
+                              "the line is longer than " + std::to_string(kMaxListLineChars) + " characters");
+        m_have = false;
+        return false;
+    };
+    for (;;) {
+        if (m_have) {
+            const size_t cr = m_text.find(L'\r', m_pos);
+            // The file cuts a very long line into pieces: the last line of a
+            // piece may go on in the next one.
+            if (cr != std::wstring::npos || !m_cut) {
+                const size_t end = cr == std::wstring::npos ? m_text.size() : cr;
+                if (end - m_pos > kMaxListLineChars) return tooLong();
+                line = CString(std::wstring_view(m_text).substr(m_pos, end - m_pos));
+                ++m_line;
+                // A CR at the very end ends the last line; no empty one follows.
+                if (cr == std::wstring::npos || (cr + 1 == m_text.size() && !m_cut))
+                    m_have = false;
+                else
+                    m_pos = cr + 1;
+                return true;
+            }
+            if (m_text.size() - m_pos > kMaxListLineChars) return tooLong();
+            m_text.erase(0, m_pos);
+        } else {
+            m_text.clear();
+        }
+        m_pos = 0;
+        CString piece;
+        if (!m_file.ReadString(piece)) {
+            if (!m_have) return false;
+            m_cut = false;
+            continue;
+        }
+        m_cut = piece.GetLength() >= CStdioFileCe::kMaxLineLength;
+        m_text += piece.str();
+        m_have = true;
+    }
 }
 
 bool CDelimitedSplitter::Feed(std::string_view line) {

@@ -1,10 +1,13 @@
 // Fields of a point-list line: normalising the line, cutting it at its
 // separators and reading numbers and sexagesimal angles.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
+#include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/exchange/point_lists.h"
 
 namespace kvexchange {
@@ -122,6 +125,99 @@ LineFields Split(CString& line, int format) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sexagesimal DDD.MMSSsss field, read strictly: a number, optionally
+// followed by its hemisphere letter, whose minutes and seconds are below 60.
+// Empty reason and the angle in radians, or the reason it is refused.
+std::string AngleField(std::string text, double& radians, bool& number) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    bool southOrWest = false;
+    if (!text.empty() && std::strchr("NnSsEeWw", text.back())) {
+        southOrWest = std::strchr("SsWw", text.back()) != nullptr;
+        text.pop_back();
+    }
+    double v = 0;
+    number = bReadNumber(text, v);
+    if (!number) return "is not a number";
+    const bool negative = v < 0 || southOrWest;
+    v = std::fabs(v);
+    // The same split as dAngleField, whose guard takes 29.9999999 minutes up.
+    const double d = std::trunc(v);
+    const double m = std::trunc((v - d) * 100.0 + 1e-7);
+    const double s = (v - d) * 10000.0 - m * 100.0;
+    if (m >= 60) return "has " + std::to_string(static_cast<int>(m)) + " minutes (DDD.MMSSsss)";
+    if (s >= 60 - 1e-8) return "has " + std::to_string(static_cast<int>(s)) + " seconds (DDD.MMSSsss)";
+    radians = (d + m / 60.0 + s / 3600.0) * 3.14159265358979323846 / 180.0;
+    if (negative) radians = -radians;
+    return std::string();
+}
+
+}  // namespace
+
+ListLine ReadListLine(const CString& line, PointListKind kind, int format, CPointArray& point, std::string& reason) {
+    const bool power = kind == PointListKind::Power;
+    const bool angles = kind == PointListKind::Wgs84;
+    const Fields f = power ? Fields{3, -1, 0, 1, 2} : FieldsOf(format);
+    const wchar_t sep = power ? L',' : chFormatSeparator(format);
+    if (f.name < 0) {
+        reason = "unknown line format " + std::to_string(format);
+        return ListLine::Fault;
+    }
+    const size_t fieldCount = static_cast<size_t>(std::count(line.str().begin(), line.str().end(), sep)) + 1;
+    const int at[3] = {f.x, f.y, f.h};
+    static const char* const kGrid[3] = {"X", "Y", "H"};
+    static const char* const kGeodetic[3] = {"latitude", "longitude", "height"};
+    double value[3] = {0, 0, 0};
+    std::string why[3];
+    bool anyNumber = false;  // a line without any number in its number fields is a header
+    for (int k = 0; k < 3; ++k) {
+        if (static_cast<size_t>(at[k]) >= fieldCount) {
+            why[k] = "is missing";
+            continue;
+        }
+        const std::string text = strField(line, at[k], sep).ToUtf8();
+        bool number = false;
+        if (angles && k < 2)
+            why[k] = AngleField(text, value[k], number);
+        else if (!(number = bReadNumber(text, value[k])))
+            why[k] = "is not a number";
+        anyNumber = anyNumber || number;
+        if (!why[k].empty()) why[k] += ": " + strEchoField(text);
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (why[k].empty()) continue;
+        reason = "field " + std::to_string(at[k] + 1) + " (" + (angles ? kGeodetic[k] : kGrid[k]) + ") " + why[k];
+        return anyNumber ? ListLine::Fault : ListLine::NoNumbers;
+    }
+    point = CPointArray();
+    point.m_strName = strField(line, f.name, sep);
+    point.m_strCode = power ? CString(L"Power") : f.code >= 0 ? strField(line, f.code, sep) : CString(L"?");
+    if (point.m_strName.IsEmpty()) {
+        reason = "the point has no name";
+        return ListLine::Fault;
+    }
+    if (angles) {
+        constexpr double kRadian = 3.14159265358979323846 / 180.0;
+        if (std::fabs(value[0]) > 90 * kRadian) {
+            reason = "field " + std::to_string(at[0] + 1) + " (latitude) is beyond 90 degrees";
+            return ListLine::Fault;
+        }
+        if (std::fabs(value[1]) > 180 * kRadian) {
+            reason = "field " + std::to_string(at[1] + 1) + " (longitude) is beyond 180 degrees";
+            return ListLine::Fault;
+        }
+        point.m_GPSPoint.BLH84Set(BLH(value[0], value[1], value[2]));
+    } else {
+        point.m_GPSPoint.XYHSet(XYH(value[0], value[1], value[2]));
+    }
+    if (!bCheckListPoint(point, reason)) {
+        reason = "point " + strEchoField(point.m_strName.ToUtf8()) + ": " + reason;
+        return ListLine::Fault;
+    }
+    return ListLine::Point;
+}
 
 CPointArray PointFromGridLine(CString line, int format) {
     const LineFields f = Split(line, format);

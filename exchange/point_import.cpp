@@ -1,7 +1,9 @@
 // Point lists in: grid, WGS-84 and power-line files read into the point
 // library, each file in one database transaction.
 //
-// The points of a file are added one by one through bAddOnePt, which writes
+// A file is read whole and every line checked first (ReadPointList): a line
+// that is not a point refuses the file before anything is stored. The points
+// are then added one by one through bAddOnePt, which writes
 // each row inside the file's bulk transaction (CJobTransaction; the row
 // writes open none of their own meanwhile). A row the database
 // refuses rolls the whole transaction back; the reader notices that the
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model/points.h"
@@ -44,6 +47,43 @@ ImportProgress SetImportProgress(ImportProgress progress) {
 
 void vReportImportProgress(long long linesRead) {
     if (Progress()) Progress()(linesRead);
+}
+
+PointListRead ReadPointList(const CString& path, PointListKind kind, int format) {
+    PointListRead out;
+    CListLines lines;
+    if (!lines.Open(path, out.error)) return out;
+    auto fail = [&](const std::string& reason) {
+        out.points.clear();
+        out.headerLine = 0;
+        out.error = strInputError(lines.strFile(), lines.nLine(), reason);
+        return out;
+    };
+    CString line;
+    std::string reason;
+    bool first = true;
+    while (lines.Next(line, out.error)) {
+        if (lines.nLine() % 4096 == 0) vReportImportProgress(lines.nLine());
+        vNormalizeLine(line);
+        if (line.IsEmpty()) continue;
+        CPointArray point;
+        const ListLine read = ReadListLine(line, kind, format, point, reason);
+        if (read == ListLine::NoNumbers && first) {
+            out.headerLine = lines.nLine();
+        } else if (read != ListLine::Point) {
+            return fail(reason);
+        } else {
+            if (kind == PointListKind::ToWgs84) point = GridPointToWgs84(std::move(point));
+            out.points.push_back(std::move(point));
+        }
+        first = false;
+    }
+    vReportImportProgress(lines.nLine());
+    if (!out.error.empty()) {
+        out.points.clear();
+        out.headerLine = 0;
+    }
+    return out;
 }
 
 }  // namespace kvexchange
@@ -120,19 +160,22 @@ BOOL CGPSPoints::bAddListPoints(const std::vector<CPointArray>& points, BOOL alw
         always);
 }
 
+// The whole file is read and checked before anything is stored.
+static BOOL bAddPointList(CGPSPoints& points, const CString& path, kvexchange::PointListKind kind, int format) {
+    const kvexchange::PointListRead list = kvexchange::ReadPointList(path, kind, format);
+    if (!list.error.empty()) return FALSE;
+    return points.bAddListPoints(list.points, kind == kvexchange::PointListKind::Power ? FALSE : TRUE);
+}
+
 BOOL CGPSPoints::bGetPtFromFile(const CString& path, int format, BOOL toWgs84) {
-    return bReadPointFile(path, [format, toWgs84](const CString& line) {
-        CPointArray point = kvexchange::PointFromGridLine(line, format);
-        if (toWgs84) point = GridPointToWgs84(std::move(point));
-        return point;
-    }, TRUE);
+    return bAddPointList(*this, path, toWgs84 ? kvexchange::PointListKind::ToWgs84 : kvexchange::PointListKind::Grid,
+                         format);
 }
 
 BOOL CGPSPoints::bGet84PtFromFile(const CString& path, int format) {
-    return bReadPointFile(path, [format](const CString& line) { return kvexchange::PointFrom84Line(line, format); },
-                          TRUE);
+    return bAddPointList(*this, path, kvexchange::PointListKind::Wgs84, format);
 }
 
 BOOL CGPSPoints::bGetPowerPtFromFile(const CString& path) {
-    return bReadPointFile(path, [](const CString& line) { return kvexchange::PointFromPowerLine(line); }, FALSE);
+    return bAddPointList(*this, path, kvexchange::PointListKind::Power, 0);
 }

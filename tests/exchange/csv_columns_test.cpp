@@ -59,6 +59,8 @@ TEST(ColumnList, ReadsWhatOtherProgramsWrite) {
          "id,comment,Easting,Northing,Elevation,Code\nS1,\"a, b\",10,20,30,TREE\n", "header",
          {{"S1", "TREE", 20, 10, 30}}},
         {"signs and exponents", "P,+1.5e2,-2.5,0\n", "name,n,e,h", {{"P", "", 150, -2.5, 0}}},
+        {"old Macintosh line ends (CR only)", "P1,1,2,3\rP2,5,6,7\r", "name,n,e,h",
+         {{"P1", "", 1, 2, 3}, {"P2", "", 5, 6, 7}}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +99,8 @@ TEST(ColumnList, RefusesTheFileWithItsLineAndField) {
         {"P1,1,2,3\n\"P2,1,2,3\n", "name,n,e,h", "line 2: a quoted field is not closed"},
         {"name,code,east\nP,1,2\n", "header", "line 1: the header line: no column gives the n"},
         {"", "header", "list.csv: no header line"},
+        {"P1,1,2,3\nP2,1,2," + std::string(70000, '3') + "\n", "name,n,e,h",
+         "list.csv: line 2: the line is longer than 65536 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -127,16 +127,13 @@ TEST_F(PointImport, GridFileInEveryEncodingAndLineEnd) {
 }
 
 TEST_F(PointImport, LegacyChineseNamesAndBlankLines) {
-    // "测点" in GB18030, blank lines in the middle: a blank line is a point
-    // with an empty name (and, in a format with a code field, an empty code)
-    // at 0, 0, 0, appended like any other.
+    // "测点" in GB18030, blank lines in the middle: blank lines are passed over.
     ASSERT_TRUE(m_points->bGetPtFromFile(Input("\xB2\xE2\xB5\xE3,KZ,1,2,3\n\n  \nB,C,4,5,6\n"), 1, FALSE));
-    EXPECT_EQ(Content(), (std::vector<std::string>{"0|测点|KZ|1|2|3|2", "0|||0|0|0|2", "0|||0|0|0|2",
-                                                   "0|B|C|4|5|6|2"}));
-    EXPECT_EQ(PointRows(), 4);
+    EXPECT_EQ(Content(), (std::vector<std::string>{"0|测点|KZ|1|2|3|2", "0|B|C|4|5|6|2"}));
+    EXPECT_EQ(PointRows(), 2);
     // Grid and WGS-84 lists always append: the same file again doubles the job.
     ASSERT_TRUE(m_points->bGetPtFromFile(Input("B,C,7,8,9\n"), 1, FALSE));
-    EXPECT_EQ(m_points->GetSize(FALSE), 5);
+    EXPECT_EQ(m_points->GetSize(FALSE), 3);
 }
 
 TEST_F(PointImport, GridFileStoredAsWgs84) {
@@ -227,21 +224,21 @@ TEST_F(PointImport, RefusalInTheMiddleTakesTheFileBack) {
     EXPECT_EQ(PointRows(), rows + 1);
 }
 
-TEST_F(PointImport, HostileContentNeverCrashes) {
+// Garbage and over-long lines are refused whole: the job keeps what it had.
+TEST_F(PointImport, HostileContentIsRefusedWhole) {
+    m_points->bAddOnePt(jobtest::GridPoint(L"KEEP", 1, 2, 3), nullptr, TRUE);
+    const auto before = Content();
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
     const std::string longLine = "LONG," + std::string(100000, '9') + ",2,3\n";
-    const std::string longBlank = std::string(100000, ' ') + "\tP  1 2 3\n";
-    ASSERT_TRUE(m_points->bGetPtFromFile(Input(garbage), 1, FALSE));
-    ASSERT_TRUE(m_points->bGet84PtFromFile(Input(garbage), 3));
-    ASSERT_TRUE(m_points->bGetPowerPtFromFile(Input(garbage)));
-    ASSERT_TRUE(m_points->bGetPtFromFile(Input(longLine + longBlank), 0, FALSE));
-    const CGPSPointArray* g = m_points->GetGroup(0);
-    XYH p;
-    ASSERT_TRUE(m_points->bXYHGet(p, CString(L"LONG"), CString()));
-    EXPECT_TRUE(std::isfinite(p.x) || p.x == 0);
-    EXPECT_GT(g->GetSize(), 2);
-    EXPECT_EQ(PointRows(), m_points->GetSize(FALSE));
+    const std::string longBlank = "A,1,2,3\n" + std::string(100000, ' ') + "\tP  1 2 3\n";
+    EXPECT_FALSE(m_points->bGetPtFromFile(Input(garbage), 1, FALSE));
+    EXPECT_FALSE(m_points->bGet84PtFromFile(Input(garbage), 3));
+    EXPECT_FALSE(m_points->bGetPowerPtFromFile(Input(garbage)));
+    EXPECT_FALSE(m_points->bGetPtFromFile(Input(longLine), 0, FALSE));
+    EXPECT_FALSE(m_points->bGetPtFromFile(Input(longBlank), 3, FALSE));
+    EXPECT_EQ(Content(), before);
+    EXPECT_EQ(PointRows(), 1);
 }
 
 // The host's progress hook hears of every few thousand lines and of the end.

@@ -197,7 +197,7 @@ TEST_F(ExchangeCommands, FailuresChangeNothing) {
 TEST_F(ExchangeCommands, WgsAndPowerListsAndHelp) {
     kvtest::WriteFileBytes(m_home.native("wgs.txt"), "W1 121.30 31.15 12.5 CODE\n\n");
     Result r = RunKv(m_home, "import job.rpb wgs.txt --format 7 --wgs84");
-    EXPECT_EQ(r.out, "2 points added\n");  // the blank line is a point too
+    EXPECT_EQ(r.out, "1 point added\n");  // the blank line is passed over
     kvtest::WriteFileBytes(m_home.native("power.txt"), "1,2,3,J1\n4,5,6,J1\n");
     r = RunKv(m_home, "import job.rpb power.txt --format 0 --power");
     EXPECT_EQ(r.out, "1 point added\n");  // the second J1 replaces the first

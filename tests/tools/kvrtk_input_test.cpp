@@ -46,6 +46,21 @@ TEST(KvrtkInput, OutOfDomainValuesAreErrors) {
         EXPECT_EQ(LineCount(r.err), 1) << r.err;
         EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
     }
+    // Numbers that cannot be a place say so, instead of "expected three numbers".
+    const struct {
+        const char* line;
+        const char* message;
+    } places[] = {
+        {"91 0 0", "kvrtk: line 1: the latitude lies beyond 90 degrees: \"91 0 0\"\n"},
+        {"-90.5 10 0", "kvrtk: line 1: the latitude lies beyond 90 degrees: \"-90.5 10 0\"\n"},
+        {"30 400 0", "kvrtk: line 1: the longitude lies beyond 360 degrees: \"30 400 0\"\n"},
+    };
+    for (const auto& c : places) {
+        kvtest::KvrtkResult r = RunKvrtk(home, "convert '" + utm + "'", std::string(c.line) + "\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "\n");
+        EXPECT_EQ(r.err, c.message);
+    }
     // A zero height prints without a sign.
     kvtest::KvrtkResult zero = RunKvrtk(home, "convert '" + utm + "'", "30 117 0\n0 117 0\n");
     ASSERT_EQ(zero.status, 0) << zero.err;

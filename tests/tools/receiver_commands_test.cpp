@@ -89,6 +89,22 @@ TEST_F(ReceiverCommands, FixWithoutHeightPrintsNoneAndIsNotRecorded) {
     EXPECT_NE(RunKv(home, "info " + job).out.find("points: 0"), std::string::npos);
 }
 
+// The point window shows the position's height: a fix without one draws no
+// frame, the fixes with one draw theirs.
+TEST_F(ReceiverCommands, FixWithoutHeightDrawsNoFrame) {
+    const std::string log =
+        Write("mixed.nmea", Log({"GPGGA,133901.50,2219.1580,N,11410.1640,E,4,22,0.6,52.31,M,-2.70,M,1.0,0031",
+                                 "GPRMC,133901.50,A,2219.1580,N,11410.1640,E,0.0,,180320,,,R",
+                                 "GNRMC,133902.50,A,2219.1590,N,11410.1650,E,0.0,,180320,,,R"}));
+    const std::string frames = home.native("frames");
+    ASSERT_EQ(kvtest::RunCommand("mkdir '" + frames + "'"), "");
+    const Result r = RunKv(home, "stake " + job + " --point SP --nmea " + log + " --frames '" + frames + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Rows(r.out).size(), 2u);
+    EXPECT_EQ(kvtest::RunCommand("ls '" + frames + "'"), "frame_00001.png\n");
+    EXPECT_NE(r.err.find("kvrtk: 1 fix without a height drew no frame\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ReceiverCommands, MissingSeparationTakesTheGeoidOnceAndTimesAreUtcPlusTheZone) {
     const std::string log =
         Write("nosep.nmea", Log({"GPGGA,133901.50,2219.1580,N,11410.1640,E,4,22,0.6,52.31,M,,M,1.0,0031",

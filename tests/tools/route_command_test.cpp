@@ -2,6 +2,8 @@
 // for a position and for NMEA fixes, and the two exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -57,7 +59,8 @@ TEST_F(RouteCommand, GuidanceAtAPosition) {
     std::snprintf(expect, sizeof expect, "里程 = %.3f\n", std::sqrt(100.0 * 100 + 4) + 50);
     EXPECT_NE(r.out.find(expect), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("角度 = 左偏3°26'"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("j01-004点名重复"), std::string::npos);  // the repeated name is reported
+    // The repeated name is reported, in the command's language.
+    EXPECT_NE(r.err.find("kvrtk: route: a second point named j01-004 is passed over\n"), std::string::npos) << r.err;
     // Beyond the forward pile: off the segment.
     const Result off = Kvrtk(home, "route job.rpb --from route.txt --segment J2,J3 --at 1200,2200");
     EXPECT_NE(off.out.find("当前点不在所列桩段上，请确认..."), std::string::npos);
@@ -110,9 +113,10 @@ TEST_F(RouteCommand, FailuresAndUsage) {
         {"route job.rpb --bogus", 2, "usage"},
         {"route job.rpb --segment J2", 2, "usage"},
         {"route missing.rpb", 1, "kvrtk: "},
-        {"route job.rpb --from none.txt", 1, "cannot read the route file none.txt"},
+        {"route job.rpb --from none.txt", 1, "kvrtk: none.txt: no such file\n"},
+        {"route job.rpb --from .", 1, "kvrtk: .: is a folder, not a regular file\n"},
         {"route job.rpb --segment J2,J9", 1, "no pile segment J2 -> J9"},
-        {"route job.rpb --export-org nowhere/x.org", 1, "DaoHeng export failed"},
+        {"route job.rpb --export-org nowhere/x.org", 1, "DaoHeng export failed: nowhere/x.org cannot be written (No such file or directory)\n"},
         {"route job.rpb --nmea none.nmea", 1, "kvrtk: "},
         {"route job.rpb --gpsd 127.0.0.1:1", 1, "127.0.0.1"},   // nothing listens on port 1
         {"route job.rpb --gpsd 127.0.0.1:99999", 2, "usage"},
@@ -124,13 +128,16 @@ TEST_F(RouteCommand, FailuresAndUsage) {
         const Result r = Kvrtk(home, c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+        // A failure is one line, in the command's language.
+        if (c.status == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+        if (c.status == 1) EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) { return ch > 0; })) << r.err;
     }
     const Result one = Kvrtk(home, "route job.rpb --from one.txt --export-siwei x.dat");
     EXPECT_EQ(one.status, 1);
     kvtest::WriteFileBytes(home.native("one.txt"), "0,0,0,J1\n");
     const Result single = Kvrtk(home, "route job.rpb --from one.txt --export-siwei x.dat");
     EXPECT_EQ(single.status, 1);
-    EXPECT_NE(single.err.find("桩位少于两个"), std::string::npos) << single.err;
+    EXPECT_EQ(single.err, "kvrtk: SiWei export failed: the route has fewer than two piles\n");
     EXPECT_EQ(Kvrtk(home, "route --help").status, 0);
 }
 
@@ -162,6 +169,10 @@ TEST_F(RouteCommand, GuidanceForEachFix) {
     // A float solution is not a fixed position.
     EXPECT_NE(r.out.find("fix 2 (RTK float): 距电力线 = 2.500;"), std::string::npos);
     EXPECT_NE(r.out.find("当前点不固定，请稍后测量..."), std::string::npos);
+    // Fixes come through the same source as every receiver command: the
+    // broken sentence is counted and said, like track and stake say it.
+    EXPECT_EQ(r.err.rfind("kvrtk: skipped sentences: 1", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     // Only the first fix.
     const Result first = Kvrtk(home, "route job.rpb --from line.txt --nmea fixes.nmea --fixes 1");
     EXPECT_EQ(first.status, 0) << first.err;

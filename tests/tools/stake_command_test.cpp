@@ -259,6 +259,29 @@ TEST_F(StakeCommand, RecordStoresTheStakedPointWithItsError) {
     EXPECT_EQ(JobBytes(), before);
 }
 
+// --record takes no name of a stake point, nor one longer than a point name
+// holds (it used to be cut, so that two long names became one).
+TEST_F(StakeCommand, RecordRefusesStakePointNamesAndLongNames) {
+    const std::string job = CopyJob();
+    std::string cjk;
+    for (int i = 0; i < 67; ++i) cjk += "\xE6\xB5\x8B";  // 201 bytes
+    const struct {
+        std::string name, message;
+    } cases[] = {
+        {"SP5", "kvrtk: a stake point named \"SP5\" is already in the job; the job is unchanged\n"},
+        {std::string(201, 'N'), "kvrtk: the name is longer than the 200 bytes a point name can hold; the job is unchanged\n"},
+        {cjk, "kvrtk: the name is longer than the 200 bytes a point name can hold; the job is unchanged\n"},
+    };
+    const auto before = JobBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = RunKv(m_dir, "stake '" + job + "' --point SP5 --nmea '" + kDemoLog + "' --record '" + c.name + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(JobBytes(), before);
+    }
+}
+
 TEST_F(StakeCommand, UsageAndHelp) {
     Result help = RunKv(m_dir, "stake --help");
     EXPECT_EQ(help.status, 0);

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"
@@ -43,7 +45,11 @@ const CommandRegistration importCommand({
     "  --to-wgs84   a grid list whose points are stored as WGS-84 positions\n"
     "  --power      a power-line list X,Y,H,name (a format may be given and is not used)\n"
     "  --project    a project file (.rpt)\n"
-    "Every line is a point, blank lines included; a file is read whole or not at all.\n"
+    "Every line is a point; blank lines are passed over, and so is a first line whose\n"
+    "number fields are not numbers (a header, said on stderr). A line that does not read\n"
+    "as a point (a field that is not a number or is missing, an angle with 60 or more\n"
+    "minutes or seconds, a position off the globe, a name longer than 200 bytes) refuses\n"
+    "the whole file with its line number: a file is read whole or not at all.\n"
     "  --columns COLUMNS  a list with named columns, comma, semicolon or tab separated,\n"
     "               quoted fields as RFC 4180 has them: COLUMNS is name,code,n,e,h in the\n"
     "               file's order (- passes a column over; code may be left out), or\n"
@@ -171,8 +177,7 @@ int RunImport(const Args& args) {
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];
     std::string error;
-    if (!CheckInputFile(file, error)) return Fail(error);
-    if (!kvFileExists(CString::FromUtf8(file))) return Fail(file + ": no such file");
+    if (!CheckReadableFile(file, error)) return Fail(error);
 
     JobWriteLock lock;  // held until the points are stored
     if (!lock.Take(jobPath, error)) return Fail(error);
@@ -192,19 +197,29 @@ int RunImport(const Args& args) {
     std::unique_ptr<ProgressBar> progress;
     if (::isatty(STDERR_FILENO) && lines > 20000) progress = std::make_unique<ProgressBar>(lines);
     const CString path = CString::FromUtf8(file);
+    using kvexchange::PointListKind;
+    const PointListKind kind = power   ? PointListKind::Power
+                               : wgs84 ? PointListKind::Wgs84
+                               : toWgs84 ? PointListKind::ToWgs84
+                                         : PointListKind::Grid;
+    long long headerLine = 0;
     const bool stored = ChangeJob(*doc, jobPath, [&](std::string& why) {
-        BOOL ok = FALSE;
-        if (power)
-            ok = points.bGetPowerPtFromFile(path);
-        else if (wgs84)
-            ok = points.bGet84PtFromFile(path, format);
-        else
-            ok = points.bGetPtFromFile(path, format, toWgs84 ? TRUE : FALSE);
+        // The whole list is read and checked before a point is stored.
+        const kvexchange::PointListRead list = kvexchange::ReadPointList(path, kind, format);
         progress.reset();
-        if (!ok) why = file + ": the job database refused the points; the job is unchanged";
-        return ok != FALSE;
+        if (!list.error.empty()) {
+            why = list.error + "; the job is unchanged";
+            return false;
+        }
+        headerLine = list.headerLine;
+        if (!points.bAddListPoints(list.points, power ? FALSE : TRUE)) {
+            why = file + ": the job database refused the points; the job is unchanged";
+            return false;
+        }
+        return true;
     }, error);
     if (!stored) return Fail(error);
+    if (headerLine > 0) std::fprintf(stderr, "kvrtk: %s: line %lld: header line skipped\n", file.c_str(), headerLine);
     const int gained = points.GetSize(FALSE) - before;
     std::printf("%d point%s added\n", gained, gained == 1 ? "" : "s");
     return 0;
@@ -382,12 +397,19 @@ int RunExport(const Args& args) {
         if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
         // GeoPackage, GeoJSON and LandXML are written in gis_exchange.cpp.
+        errno = 0;
         const DocumentExport result = gisFormat ? ExportGisDocument(*doc, format, out, written, error)
                                                 : ExportDocument(*doc, format, out, written, error);
+        const int writeErrno = errno;
+        // A writer that says what failed but not why gets the system's reason.
+        if (result == DocumentExport::Failed && !error.empty() && error.find('(') == std::string::npos) {
+            const std::string why = WriteFailureReason(out, writeErrno);
+            if (!why.empty()) error += " (" + why + ")";
+        }
         switch (result) {
         case DocumentExport::Written: std::printf("%s\n", written.c_str()); return 0;
         case DocumentExport::UnknownFormat: return Fail("export format '" + format + "' is not available");
-        default: return Fail(error.empty() ? out + ": cannot be written" : error);
+        default: return Fail(error.empty() ? WriteFailure(out, writeErrno) : error);
         }
     }
 
@@ -399,13 +421,15 @@ int RunExport(const Args& args) {
     if (!CheckOutputFile(finalPath, error)) return Fail(error);
     const unsigned long long before = FileIdentity(finalPath);
     const bool adds = layout < 0 && list->writerAddsExtension;
+    errno = 0;
     const bool ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {
         return WriteList(*doc, format, layout, path);
     });
+    const int writeErrno = errno;
     // The exporters replace a file by renaming a complete new one over it: a
     // file that is missing, or still the old one, was not written.
     const unsigned long long after = FileIdentity(finalPath);
-    if (!ok || after == 0 || after == before) return Fail(finalPath + ": cannot be written");
+    if (!ok || after == 0 || after == before) return Fail(WriteFailure(finalPath, writeErrno));
     std::printf("%s\n", finalPath.c_str());
     return 0;
 }

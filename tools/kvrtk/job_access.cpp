@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,9 +77,33 @@ std::string readOnlyMessage(const std::string& path, const JobFiles& files) {
     return path + ": the job database " + files.database + " is read-only; the job is unchanged";
 }
 
+// SQLite's "NAME[code]: detail" in words: what the code means for a job,
+// with SQLite's detail when it gave one. A message of another form stays.
+std::string plainDatabaseReason(const std::string& message) {
+    const size_t open = message.find('['), close = message.find("]:");
+    if (open == std::string::npos || close == std::string::npos || close < open) return message;
+    std::string detail = message.substr(close + 2);
+    while (!detail.empty() && (detail.front() == ' ')) detail.erase(0, 1);
+    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\n')) detail.pop_back();
+    const int code = std::atoi(message.c_str() + open + 1) & 0xFF;
+    const char* meaning = nullptr;
+    switch (code) {
+    case 1: meaning = "it does not hold the job's tables as this program writes them"; break;
+    case 8: meaning = "it is read-only"; break;
+    case 10: meaning = "the disk could not be read or written"; break;
+    case 11: meaning = "the database file is damaged"; break;
+    case 13: meaning = "the disk is full"; break;
+    case 14: meaning = "the database file cannot be opened"; break;
+    case 26: meaning = "the file is not a database"; break;
+    default: break;
+    }
+    if (!meaning) return detail.empty() ? "error " + std::to_string(code) : detail;
+    return detail.empty() ? meaning : std::string(meaning) + " (" + detail + ")";
+}
+
 std::string databaseFailure(const std::string& path, const JobFiles& files, const CppSQLite3Exception& e) {
     if (e.isLocked()) return lockedMessage(path, files);
-    return path + ": the job database cannot be read (" + e.errorMessage() + ")";
+    return path + ": the job database " + files.database + " cannot be read: " + plainDatabaseReason(e.errorMessage());
 }
 
 // SQLite's primary result codes, as the job library passes them on.
@@ -90,7 +115,7 @@ std::string writeFailure(const std::string& path, const JobFiles& files, int cod
     if (code == kSqliteBusy || code == kSqliteLocked) return lockedMessage(path, files);
     if (code == kSqliteReadOnly) return readOnlyMessage(path, files);
     return path + ": the job database " + files.database + " refused the change" +
-           (what.empty() ? std::string() : " (" + what + ")") + "; the job is unchanged";
+           (what.empty() ? std::string() : ": " + plainDatabaseReason(what)) + "; the job is unchanged";
 }
 
 // A change that was killed half way leaves the database's rollback journal
@@ -141,6 +166,8 @@ bool heldHere(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DatabaseReason(const std::string& message) { return plainDatabaseReason(message); }
 
 bool JobWriteLock::Take(const std::string& path, std::string& error) {
     Release();
@@ -250,7 +277,7 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
                     " is locked by another program; try again when that program has closed the job";
         else
             error = path + ": the job database " + files.database + " cannot be read" +
-                    (problem.empty() ? std::string() : ": " + problem);
+                    (problem.empty() ? std::string() : ": " + plainDatabaseReason(problem));
         return nullptr;
     }
     return doc;
@@ -308,7 +335,7 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         if (!doc->DataBase_Record_CurNewDatum() || !doc->DataBase_Record_CurDatum())
             return fail(path + ": cannot write the coordinate system into the job database");
     } catch (CppSQLite3Exception& e) {
-        return fail(path + ": cannot create the job database (" + e.errorMessage() + ")");
+        return fail(path + ": cannot create the job database: " + plainDatabaseReason(e.errorMessage()));
     }
     CJobDatabase::DataBase_Close();
     if (exists(files.database) && (!isLeftoverOfNew(files.database) || !removeFile(files.database)))
@@ -319,7 +346,7 @@ std::unique_ptr<CRTKDoc> CreateJob(const std::string& path, const CDatumNew& sys
         doc->DataBase_Open(CString::FromUtf8(path));
     } catch (CppSQLite3Exception& e) {
         removeFile(files.database);
-        error = path + ": cannot open the new job database (" + e.errorMessage() + ")";
+        error = path + ": cannot open the new job database: " + plainDatabaseReason(e.errorMessage());
         return nullptr;
     }
     if (!SaveJob(*doc, error)) {
@@ -349,8 +376,10 @@ bool ChangeJob(CRTKDoc& doc, const std::string& path, const std::function<bool(s
     try {
         CJobTransaction txn(CJobTransaction::eBulk);
         if (!txn.bBegun()) {
-            error = writeFailure(path, files, txn.nBeginResult(),
-                                 CppSQLite3Exception::errorCodeAsString(txn.nBeginResult()));
+            const int code = txn.nBeginResult();
+            error = writeFailure(path, files, code,
+                                 std::string(CppSQLite3Exception::errorCodeAsString(code)) + "[" +
+                                     std::to_string(code) + "]:");
             return false;
         }
         if (!change(error)) {

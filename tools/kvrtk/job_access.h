@@ -42,6 +42,10 @@ std::unique_ptr<CRTKDoc> OpenJob(const std::string& path, std::string& error, Jo
 // program (the library's own default is a minute).
 void UseQuickLockTimeout();
 
+// A failure message of the job database ("SQLITE_CORRUPT[11]: ...") in words:
+// "the database file is damaged (database disk image is malformed)".
+std::string DatabaseReason(const std::string& message);
+
 // The write lock of one job: one program at a time changes a job. A command
 // that changes a job takes it before it opens the job and holds it until the
 // change is stored; a long-running command (a stakeout that records a point)

@@ -383,7 +383,7 @@ int RunInfo(const Args& args) {
         CJobDatabase::DataBase_Check_Rows();
         counts = CJobDatabase::DataBase_Count_Rows();
     } catch (CppSQLite3Exception& e) {
-        return Fail(args[0] + ": the job database " + JobFilesOf(args[0]).database + " cannot be read: " + e.errorMessage());
+        return Fail(args[0] + ": the job database " + JobFilesOf(args[0]).database + " cannot be read: " + DatabaseReason(e.errorMessage()));
     }
     std::printf("job: %s\n", args[0].c_str());
     std::printf("archive version: %d\n", doc->m_nArchiveVersion);
@@ -445,7 +445,7 @@ int RunAddPoint(const Args& args) {
     try {
         CJobDatabase::DataBase_Check_Rows();  // a damaged job is refused as a loading open refuses it
     } catch (CppSQLite3Exception& e) {
-        return Fail(pos[0] + ": the job database " + JobFilesOf(pos[0]).database + " cannot be read: " + e.errorMessage());
+        return Fail(pos[0] + ": the job database " + JobFilesOf(pos[0]).database + " cannot be read: " + DatabaseReason(e.errorMessage()));
     }
     const GridUnit unit = GridUnitOf(*doc);
     CGPSPoint position;
@@ -501,7 +501,7 @@ int RunList(const Args& args) {
         }
         doc->DataBase_Stream_StakePoints([&](CPointArray& p) { row(p, "\tstake"); });
     } catch (CppSQLite3Exception& e) {
-        return Fail(path + ": the job database " + JobFilesOf(path).database + " cannot be read: " + e.errorMessage());
+        return Fail(path + ": the job database " + JobFilesOf(path).database + " cannot be read: " + DatabaseReason(e.errorMessage()));
     }
     return failed ? 1 : 0;
 }
@@ -550,7 +550,11 @@ int RunConvert(const Args& args) {
         bool ok = static_cast<bool>(in >> a >> b >> c) && ParseNumber(a, v[0]) && ParseNumber(b, v[1]) &&
                   ParseNumber(c, v[2]);
         if (ok && (in >> e)) ok = !(in >> extra) && ParseNumber(e, epoch) && epoch > 0 && epoch < 10000;
-        if (ok && !inverse) ok = std::fabs(v[0]) <= 90.0 && std::fabs(v[1]) <= 360.0;
+        // Numbers that cannot be a place on the globe, said as such.
+        const char* beyond = nullptr;
+        if (ok && !inverse && std::fabs(v[0]) > 90.0) beyond = "the latitude lies beyond 90 degrees";
+        if (ok && !inverse && !beyond && std::fabs(v[1]) > 360.0) beyond = "the longitude lies beyond 360 degrees";
+        if (beyond) ok = false;
         const double previousEpoch = SetObservationEpoch(epoch);
         if (ok) {
             if (!inverse) {
@@ -569,6 +573,8 @@ int RunConvert(const Args& args) {
             if (!ok)
                 std::fprintf(stderr, "kvrtk: line %ld: \"%s\" lies outside what the job's coordinate system can convert\n",
                              lineNo, EchoOf(line).c_str());
+        } else if (beyond) {
+            std::fprintf(stderr, "kvrtk: line %ld: %s: \"%s\"\n", lineNo, beyond, EchoOf(line).c_str());
         } else {
             std::fprintf(stderr, "kvrtk: line %ld: expected three numbers and an optional epoch%s, got \"%s\"\n",
                          lineNo, inverse ? " (x y h [year])" : " (latitude longitude height [year])",

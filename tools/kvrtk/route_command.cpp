@@ -17,6 +17,7 @@
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/file_checks.h"
+#include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
 #include "kvrtk/platform/win/win.h"
 
@@ -44,19 +45,60 @@ bool parseNumbers(const std::string& text, std::vector<double>& values) {
     }
 }
 
-// Route messages become warning lines of the command; the last one is kept
-// as the reason when an operation fails.
+// A message of the route code in the command's words. The route code speaks
+// to a controller's operator in Chinese; the command says the same in English.
+std::string strRouteMessage(const CString& text) {
+    const std::wstring& s = text.str();
+    auto before = [&](const wchar_t* mark) {
+        const size_t at = s.find(mark);
+        return at == std::wstring::npos ? std::string() : CString(s.substr(0, at)).ToUtf8();
+    };
+    if (s.find(L"点名重复") != std::wstring::npos) return "a second point named " + before(L"点名重复") + " is passed over";
+    if (s.find(L"行格式有误已跳过") != std::wstring::npos) {
+        const size_t open = s.find(L"(第"), close = s.find(L"行)");
+        const std::string lines = open != std::wstring::npos && close != std::wstring::npos && close > open
+                                      ? CString(s.substr(open + 2, close - open - 2)).ToUtf8()
+                                      : std::string();
+        return before(L"行格式有误已跳过") + " line(s) are no route records and are passed over" +
+               (lines.empty() ? std::string() : " (lines " + lines + ")");
+    }
+    if (s.rfind(L"当前桩名", 0) == 0 && s.find(L"有误") != std::wstring::npos) {
+        const size_t end = s.find(L"有误");
+        return "no pile named " + CString(s.substr(4, end - 4)).ToUtf8();
+    }
+    if (s.find(L"桩位少于两个") != std::wstring::npos) return "the route has fewer than two piles";
+    if (s.rfind(L"文件", 0) == 0 && s.find(L"无法写入") != std::wstring::npos) {
+        const std::string path = CString(s.substr(2, s.find(L"无法写入") - 2)).ToUtf8();
+        const std::string why = WriteFailureReason(path, 0);
+        return path + " cannot be written" + (why.empty() ? std::string() : " (" + why + ")");
+    }
+    return text.ToUtf8();
+}
+
+// Messages of the route code. Those of a step that succeeds are warnings,
+// printed one line each once the step is over (Flush); a step that fails
+// takes its last message into its one line of failure (Last), and the rest
+// of its messages go with it.
 struct MessageCollector {
-    std::string last;
+    std::vector<std::string> pending;
     KvMessageSink old;
     MessageCollector() {
         old = kvSetMessageSink([this](const CString& text, const CString&, UINT) {
-            last = text.ToUtf8();
-            std::cerr << "kvrtk: route: " << last << "\n";
+            pending.push_back(strRouteMessage(text));
             return IDOK;
         });
     }
     ~MessageCollector() { kvSetMessageSink(old); }
+    void Flush() {
+        std::cout.flush();
+        for (const std::string& m : pending) std::cerr << "kvrtk: route: " << m << "\n";
+        pending.clear();
+    }
+    std::string Last() {
+        std::string last = pending.empty() ? std::string() : pending.back();
+        pending.clear();
+        return last;
+    }
 };
 
 std::string textLines(const CString& text) {
@@ -81,30 +123,21 @@ int nStateOf(const CDaoHengGraph& route, bool fixed) {
     return along >= 0 && along <= length ? 1 : 0;
 }
 
-// Guidance for every fix of a source (at most maxFixes when positive).
-int nShowFixes(CDaoHengGraph& route, CFixSource& source, long maxFixes) {
-    KvGpsFix fix;
-    long n = 0;
-    FixRead r;
-    while ((maxFixes < 0 || n < maxFixes) && (r = source.Next(fix, 1000)) != FixRead::kEnd) {
-        if (r == FixRead::kError) return Fail(source.strError());
-        if (r != FixRead::kFix) continue;
-        ++n;
-        std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
-        if (!fix.bHasPosition()) {
-            std::cout << ": no position\n";
-            continue;
-        }
-        const XYH grid = XYHFromFix(fix);
-        route.SetCurPos(grid.x, grid.y, grid.h);
-        route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
-        std::string text = textLines(route.Guidance().strText);
-        for (char& c : text)
-            if (c == '\n') c = ';';
-        if (!text.empty()) text.pop_back();
-        std::cout << ": " << text << "\n";
+// Guidance for one fix of the source, the n-th.
+void vShowFix(CDaoHengGraph& route, const KvGpsFix& fix, long n) {
+    std::cout << "fix " << n << " (" << strFixQualityName(fix.quality) << ")";
+    if (!fix.bHasPosition()) {
+        std::cout << ": no position\n";
+        return;
     }
-    return 0;
+    const XYH grid = XYHFromFix(fix);
+    route.SetCurPos(grid.x, grid.y, grid.h);
+    route.vSetState(nStateOf(route, fix.quality == FixQuality::kRtkFixed));
+    std::string text = textLines(route.Guidance().strText);
+    for (char& c : text)
+        if (c == '\n') c = ';';
+    if (!text.empty()) text.pop_back();
+    std::cout << ": " << text << "\n";
 }
 
 int RunRoute(const Args& args) {
@@ -153,7 +186,7 @@ int RunRoute(const Args& args) {
     }
 
     std::string error;
-    if (!a.from.empty() && !CheckInputFile(a.from, error)) return Fail(error);
+    if (!a.from.empty() && !CheckReadableFile(a.from, error)) return Fail(error);
     auto doc = OpenJob(a.job, error);
     if (!doc) return Fail(error);
     MessageCollector messages;
@@ -164,6 +197,7 @@ int RunRoute(const Args& args) {
     } else {
         route.vReadDHPTArray(doc->m_pGPSPoints);
     }
+    messages.Flush();
 
     std::cout << "route points: " << route.GetDHPtArray().size() << "\n";
     std::cout << "piles: " << route.GetZhuangArray().size() << "\n";
@@ -174,8 +208,10 @@ int RunRoute(const Args& args) {
     }
 
     if (!back.empty()) {
-        if (!route.bSetZhuang(CString::FromUtf8(back), CString::FromUtf8(forward)))
+        if (!route.bSetZhuang(CString::FromUtf8(back), CString::FromUtf8(forward))) {
+            messages.Last();
             return Fail("no pile segment " + back + " -> " + forward);
+        }
     } else {
         route.vGetZhuang();
     }
@@ -191,19 +227,20 @@ int RunRoute(const Args& args) {
         std::cout << textLines(route.Guidance().strText);
     }
     if (!a.nmea.empty() || !a.gpsd.empty()) {
-        CNmeaReader reader;
-        CGpsdSource gpsd;
-        CFixSource* source = nullptr;
-        if (!a.nmea.empty()) {
-            if (!reader.bOpen(a.nmea)) return Fail(reader.strError());
-            source = &reader;
-        } else {
-            if (!gpsd.bOpen(gpsdHost, gpsdPort)) return Fail(gpsd.strError());
-            source = &gpsd;
-        }
-        const int rc = nShowFixes(route, *source, maxFixes);
-        if (rc) return rc;
+        // The same fix source as every command that reads a receiver.
+        FixInput input;
+        input.nmeaPath = a.nmea;
+        input.gpsd = !a.gpsd.empty();
+        input.gpsdAddress = a.gpsd;
+        input.maxFixes = maxFixes;
+        long n = 0;
+        std::string summary;
+        const int status = ReadFixes(input, [&](const KvGpsFix& fix) { vShowFix(route, fix, ++n); }, error, summary);
+        std::cout.flush();
+        if (!summary.empty()) std::fprintf(stderr, "kvrtk: %s\n", summary.c_str());
+        if (status != 0) return Fail(error);
     }
+    messages.Flush();
     if (!a.png.empty()) {
         // The route window at the size of a controller's screen, with the last position.
         if (!route.Create(nullptr, CRect(0, 0, 320, 480)) || !route.SaveAsPng(a.png))
@@ -212,14 +249,17 @@ int RunRoute(const Args& args) {
     }
     if (!a.org.empty()) {
         route.vExport(CString::FromUtf8(a.org), 1);
-        if (!route.bLastExportOk()) return Fail("DaoHeng export failed: " + messages.last);
+        if (!route.bLastExportOk()) return Fail("DaoHeng export failed: " + messages.Last());
+        messages.Flush();
         std::cout << "DaoHeng export: " << a.org << "\n";
     }
     if (!a.siwei.empty()) {
         route.vExportSiWei(CString::FromUtf8(a.siwei));
-        if (!route.bLastExportOk()) return Fail("SiWei export failed: " + messages.last);
+        if (!route.bLastExportOk()) return Fail("SiWei export failed: " + messages.Last());
+        messages.Flush();
         std::cout << "SiWei export: " << a.siwei << "\n";
     }
+    messages.Flush();
     return 0;
 }
 

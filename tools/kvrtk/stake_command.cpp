@@ -12,8 +12,10 @@
 
 #include "kvrtk/platform/comm/gpsd_source.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
+#include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model.h"
+#include "kvrtk/stakeout.h"
 #include "kvrtk/support.h"
 #include "kvrtk/model/fix_point.h"
 #include "tools/kvrtk/commands.h"
@@ -139,6 +141,28 @@ void printRow(const KvGpsFix& fix, const XYH* pos, const StakeGuidance* g, const
     std::printf(" %s %s\n", g->view, g->line.empty() ? "-" : g->line.c_str());
 }
 
+// The name of a staked point to record: one that the job's name field holds
+// whole and that no point and no stake point of the job has yet.
+bool RecordNameFree(CRTKDoc& doc, const std::string& name, std::string& error) {
+    const CString wide = CString::FromUtf8(name);
+    if (!kvexchange::bNameFits(wide)) {
+        error = "the name is longer than the " + std::to_string(kvexchange::nMaxNameBytes()) +
+                " bytes a point name can hold; the job is unchanged";
+        return false;
+    }
+    CPointArray* existing = nullptr;
+    CRefPt* ref = nullptr;
+    if (doc.m_pGPSPoints->bGetPoint(wide, &existing, &ref) && existing) {
+        error = "a point named \"" + name + "\" is already in the job; the job is unchanged";
+        return false;
+    }
+    if (doc.m_pStakePoints && doc.m_pStakePoints->pGetStakePt(wide)) {
+        error = "a stake point named \"" + name + "\" is already in the job; the job is unchanged";
+        return false;
+    }
+    return true;
+}
+
 int RunStake(const Args& args) {
     const Command& cmd = CommandNamed("stake");
     Options o;
@@ -152,12 +176,7 @@ int RunStake(const Args& args) {
     std::string error;
     auto doc = OpenJob(o.job, error);
     if (!doc) return Fail(error);
-    if (!o.record.empty()) {
-        CPointArray* existing = nullptr;
-        CRefPt* ref = nullptr;
-        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
-            return Fail("a point named \"" + o.record + "\" is already in the job");
-    }
+    if (!o.record.empty() && !RecordNameFree(*doc, o.record, error)) return Fail(error);
     const GridUnit unit = GridUnitOf(*doc);
     o.target.station = unit.Keep(o.target.station);
     o.target.offset = unit.Keep(o.target.offset);
@@ -175,7 +194,7 @@ int RunStake(const Args& args) {
     if (!unit.bMetre()) std::printf("# grid unit %s; h and up in metres\n", unit.Describe().c_str());
     std::printf("# time quality x y h distance azimuth north east up station offset view line\n");
     KvGpsFix fix;
-    long fixes = 0, positions = 0, frames = 0;
+    long fixes = 0, positions = 0, frames = 0, heightlessFrames = 0;
     bool haveRecord = false;
     KvGpsFix recordFix;
     StakeGuidance recordGuidance;
@@ -221,7 +240,13 @@ int RunStake(const Args& args) {
         if (o.useGpsd) std::fflush(stdout);  // a live stream: each row as it comes
         if (!ok) continue;
         ++positions;
-        if (!o.frames.empty()) {
+        // The point window shows the position's height and the vertical
+        // angle to the target: a fix without a height draws no frame there,
+        // rather than a picture of a height it does not have.
+        const bool drawsHeight = o.target.kind == StakeTargetChoice::kPoint;
+        if (!o.frames.empty() && drawsHeight && !fix.bHas(KvGpsFix::kHeight)) {
+            ++heightlessFrames;
+        } else if (!o.frames.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", ++frames);
             if (!target->bSavePicture(o.frames + name)) return Fail(o.frames + name + ": cannot write the picture");
@@ -234,6 +259,9 @@ int RunStake(const Args& args) {
         }
     }
     std::fflush(stdout);
+    if (heightlessFrames > 0)
+        std::fprintf(stderr, "kvrtk: %ld fix%s without a height drew no frame\n", heightlessFrames,
+                     heightlessFrames == 1 ? "" : "es");
     const std::string skipped = SkippedSummary(reader);
     if (!skipped.empty()) std::fprintf(stderr, "kvrtk: %s\n", skipped.c_str());
     const std::string within = timedOut ? " (stopped after " + SecondsText(o.timeout) + " s without a fix)" : "";
@@ -254,12 +282,7 @@ int RunStake(const Args& args) {
     if (!lock.Take(o.job, error)) return Fail(error);
     doc = OpenJob(o.job, error);
     if (!doc) return Fail(error);
-    {
-        CPointArray* existing = nullptr;
-        CRefPt* ref = nullptr;
-        if (doc->m_pGPSPoints->bGetPoint(CString::FromUtf8(o.record), &existing, &ref) && existing)
-            return Fail("a point named \"" + o.record + "\" is already in the job");
-    }
+    if (!RecordNameFree(*doc, o.record, error)) return Fail(error);
     CPointArray staked(GpsPointFromFix(recordFix), CPointArray::kAsStaked, CString::FromUtf8(o.record), code);
     // Stake error: how far the mark is from the design point, design minus staked.
     staked.vSetStakeError(recordGuidance.target.x - recordPos.x, recordGuidance.target.y - recordPos.y,
@@ -314,7 +337,8 @@ const CommandRegistration reg({"stake",
                                KVRTK_FIX_HEIGHT_HELP "\n"
                                "A fix without a height prints - for h and up, and --record refuses it.\n"
                                "\n"
-                               "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png\n"
+                               "--frames DIR    writes the window's picture for each fix as DIR/frame_NNNNN.png (a\n"
+                               "                point target's window shows heights: a fix without one draws none)\n"
                                "--size WxH      size of the frames, 16 to 4096 pixels each (default 320x240)\n"
                                "--record NAME   stores the last RTK fixed position as a staked point (type 1)\n"
                                "                with its stake error (design minus staked) and saves the job;\n"

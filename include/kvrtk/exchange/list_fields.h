@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kvrtk/model.h"
+#include "kvrtk/platform/base/stdiofilece.h"
 #include "kvrtk/platform/mfc/mfc.h"
 
 KVRTK_API_BEGIN
@@ -65,6 +66,60 @@ private:
     std::string m_field;
     std::string m_error;
 };
+
+// Longest line of a point list, in characters: far beyond any real point, and
+// a file without line ends is refused instead of being read in pieces.
+constexpr size_t kMaxListLineChars = 1 << 16;
+
+// The lines of a point-list file, numbered from 1. A line ends at LF, CR LF
+// or a lone CR (the old Macintosh form), so a CR-only file has its lines.
+class CListLines {
+public:
+    // false with "FILE: reason" in error (not a regular file, or the
+    // system's reason why it cannot be opened).
+    bool Open(const CString& path, std::string& error);
+    // The next line without its end; false at the end of the file, or with
+    // "FILE: line N: reason" in error for a line longer than the cap.
+    bool Next(CString& line, std::string& error);
+    long long nLine() const { return m_line; }
+    const std::string& strFile() const { return m_name; }
+
+private:
+    CStdioFileCe m_file;
+    std::string m_name;
+    std::wstring m_text;  // what the file delivered; m_pos is where the next line starts
+    size_t m_pos = 0;
+    bool m_have = false;  // m_text still holds a line
+    bool m_cut = false;   // the file's last piece ended inside a line
+    long long m_line = 0;
+};
+
+// How a point-list file lays out its points (the formats of point_lists.h).
+enum class PointListKind {
+    Grid,     // grid positions in a line format
+    ToWgs84,  // grid positions stored as WGS-84 positions
+    Wgs84,    // WGS-84 latitude, longitude (DDD.MMSSsss) and height in a line format
+    Power,    // power-line points X,Y,H,name
+};
+
+// One normalised, non-blank line of a point list in that kind and line format
+// (the power-line kind takes no format). Point: `point` holds it, checked
+// with bCheckListPoint. NoNumbers: none of its number fields reads as a
+// number (a header when it is the first line). Fault: `reason` says which
+// field is wrong and why (NoNumbers gives one too).
+enum class ListLine { Point, NoNumbers, Fault };
+ListLine ReadListLine(const CString& line, PointListKind kind, int format, CPointArray& point, std::string& reason);
+
+// A point list read whole. Blank lines are passed over; a first line whose
+// number fields do not read as numbers is a header and passed over too
+// (headerLine tells which). Any other fault refuses the whole list: error
+// is then "FILE: line N: reason" and points is empty.
+struct PointListRead {
+    std::vector<CPointArray> points;
+    long long headerLine = 0;
+    std::string error;
+};
+PointListRead ReadPointList(const CString& path, PointListKind kind, int format);
 
 // The separator of a delimited list line: whichever of comma, semicolon and
 // tab occurs most often outside quotes (comma on a tie or when none occurs).
