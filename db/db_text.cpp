@@ -92,6 +92,7 @@ void DbValue::vSetReal(double value) {
         // Zero of either sign is stored as 0.0 (its text "-0" reads as 0).
         kind = Kind::Real;
         real = magnitude == 0.0 ? 0.0 : value;
+        text.clear();
         return;
     }
     kind = Kind::Text;
@@ -99,9 +100,16 @@ void DbValue::vSetReal(double value) {
     vAppendReal(text, value);
 }
 
+void DbValue::vSetZeroReal() {
+    kind = Kind::Real;
+    real = 0.0;
+    text.assign("0.0", 3);
+}
+
 void DbValue::vSetInt(long long value) {
     kind = Kind::Integer;
     integer = value;
+    text.clear();
 }
 
 void DbValue::vSetText(const CString& value) {
@@ -115,6 +123,10 @@ void DbValue::vSetRawText(const char* value) {
 }
 
 void DbValue::vAppendText(std::string& out) const {
+    if (kind != Kind::Text && !text.empty()) {
+        out += text;
+        return;
+    }
     switch (kind) {
         case Kind::Integer: vAppendInt(out, integer); return;
         case Kind::Real: vAppendReal(out, real); return;

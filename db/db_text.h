@@ -34,9 +34,14 @@ struct DbValue {
     Kind kind = Kind::Text;
     long long integer = 0;
     double real = 0.0;
+    // The text; for a number, the text form when it is written otherwise
+    // than its digits (empty: the digits).
     std::string text;
 
     void vSetReal(double value);
+    // A real of 0 whose text form is "0.0" (what a row writes for a block the
+    // record does not have).
+    void vSetZeroReal();
     void vSetInt(long long value);
     void vSetText(const CString& value);
     // Same as vSetText for a text already in the database's form.

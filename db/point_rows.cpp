@@ -46,7 +46,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetReal(v[V(kStakeErrY)], e.y);
         vSetReal(v[V(kStakeErrH)], e.h);
     } else {
-        for (int c : {kStakeErrX, kStakeErrY, kStakeErrH}) vSetReal(v[V(c)], 0.0);
+        for (int c : {kStakeErrX, kStakeErrY, kStakeErrH}) v[V(c)].vSetZeroReal();
     }
 
     const CGPSPoint& pos = point.m_GPSPoint;
@@ -64,7 +64,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetReal(v[V(kPtErrY)], err.y);
         vSetReal(v[V(kPtErrH)], err.h);
     } else {
-        for (int c : {kPtErrX, kPtErrY, kPtErrH}) vSetReal(v[V(c)], 0.0);
+        for (int c : {kPtErrX, kPtErrY, kPtErrH}) v[V(c)].vSetZeroReal();
     }
     PointTime time;
     if ((flags & CGPSPoint::kHasTime) && pos.bGetTime(time)) {
@@ -78,7 +78,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
     if ((flags & CGPSPoint::kHasPDOP) && pos.bGetPDOP(pdop)) {
         vSetReal(v[V(kPDOP)], pdop);
     } else {
-        vSetReal(v[V(kPDOP)], 0.0);
+        v[V(kPDOP)].vSetZeroReal();
     }
     SatElev sat;
     if ((flags & CGPSPoint::kHasSatElev) && pos.bGetSatElev(sat)) {
@@ -86,7 +86,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetReal(v[V(kElev)], sat.fElev);
     } else {
         vSetInt(v[V(kSat)], 0);
-        vSetReal(v[V(kElev)], 0.0);
+        v[V(kElev)].vSetZeroReal();
     }
 
     // A point without an antenna carries the values of a new antenna record.
@@ -103,7 +103,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetInt(v[V(kDHType)], prop->nType);
         vSetText(v[V(kDHNote)], prop->strNote);
     } else {
-        vSetReal(v[V(kDHBase)], 0.0);
+        v[V(kDHBase)].vSetZeroReal();
         vSetInt(v[V(kDHType)], 0);
         v[V(kDHNote)].vSetRawText("");
     }
@@ -111,7 +111,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
     if (point.bGetEchoHeight(echo)) {
         vSetReal(v[V(kEchoHeight)], echo);
     } else {
-        vSetReal(v[V(kEchoHeight)], 0.0);
+        v[V(kEchoHeight)].vSetZeroReal();
     }
     vSetInt(v[V(kShowOption)], point.uGetShowPtOption());
     vSetInt(v[V(kCount)], pos.GetCount());
