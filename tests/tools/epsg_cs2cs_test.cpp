@@ -116,6 +116,9 @@ bool EastingFirst(const std::string& code) {
 }
 
 
+// Cases are shown by their code.
+void PrintTo(const System& s, std::ostream* os) { *os << "EPSG:" << s.code; }
+
 }  // namespace
 
 // One case per system, so that the cases run beside each other.
