@@ -3,7 +3,8 @@
 // that is not (what every add of a new point asks first), against the
 // standard library's unordered_map from the upper-cased name to the record,
 // in the same run. The time per look-up at 1M should stay within 1.5 times
-// that at 10k.
+// that at 10k. Times are the thread's processor time, which a loaded machine
+// disturbs less than the clock on the wall.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,13 +16,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include <time.h>
+
 #include "bench/machine_load.h"
 #include "bench/manual_timing.h"
 #include "kvrtk/model.h"
 
 namespace {
 
-using kvbench::Clock;
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 CString Name(int i, const wchar_t* prefix) {
     wchar_t text[32];
@@ -73,33 +81,33 @@ void BM_NameIndexProbes(benchmark::State& state) {
     for (auto _ : state) {
         bool stale = false;
         size_t found = 0;
-        auto t0 = Clock::now();
+        double t0 = ThreadSeconds();
         for (const CString& name : library.present) found += index.uFind(name, stale) != kvrtk::CPointNameIndex::kNone;
-        auto t1 = Clock::now();
+        double t1 = ThreadSeconds();
         for (const CString& name : library.absent) found += index.uFind(name, stale) != kvrtk::CPointNameIndex::kNone;
-        auto t2 = Clock::now();
+        double t2 = ThreadSeconds();
         if (found != static_cast<size_t>(n)) state.SkipWithError("look-ups went wrong");
-        Keep("hit " + tag, kvbench::Seconds(t0, t1) / n);
-        Keep("miss " + tag, kvbench::Seconds(t1, t2) / n);
+        Keep("hit " + tag, (t1 - t0) / n);
+        Keep("miss " + tag, (t2 - t1) / n);
         // The reference: the same look-ups, the key upper-cased as ours is.
         size_t refFound = 0;
-        t0 = Clock::now();
+        t0 = ThreadSeconds();
         for (const CString& name : library.present) {
             CString key = name;
             key.MakeUpper();
             refFound += reference.count(key.str());
         }
-        t1 = Clock::now();
+        t1 = ThreadSeconds();
         for (const CString& name : library.absent) {
             CString key = name;
             key.MakeUpper();
             refFound += reference.count(key.str());
         }
-        t2 = Clock::now();
+        t2 = ThreadSeconds();
         if (refFound != static_cast<size_t>(n)) state.SkipWithError("reference look-ups went wrong");
-        Keep("map hit " + tag, kvbench::Seconds(t0, t1) / n);
-        Keep("map miss " + tag, kvbench::Seconds(t1, t2) / n);
-        state.SetIterationTime(kvbench::Seconds(t0, t2));
+        Keep("map hit " + tag, (t1 - t0) / n);
+        Keep("map miss " + tag, (t2 - t1) / n);
+        state.SetIterationTime((t2 - t0));
     }
 }
 BENCHMARK(BM_NameIndexProbes)->Arg(10'000)->Arg(1'000'000)->Apply(kvbench::ThreeManualRuns);
