@@ -127,7 +127,7 @@ void BM_ShellImport(benchmark::State& state) {
         for (int i = 0; i < kPoints; ++i) {
             kvdb::vPointValues(*group->GetAt(i), values);
             csv << (i + 1) << ",1";
-            for (const std::string& v : values) csv << ',' << CsvField(v);
+            for (const kvdb::DbValue& v : values) csv << ',' << CsvField(v.strText());
             csv << '\n';
         }
     }

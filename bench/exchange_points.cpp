@@ -181,7 +181,7 @@ void BM_ShellImportReference(benchmark::State& state) {
             CPointArray point = kvexchange::PointFromGridLine(CString::FromUtf8(line), 1);
             kvdb::vPointValues(point, values);
             csv << (i + 1) << ",1";
-            for (const std::string& v : values) csv << ',' << CsvField(v);
+            for (const kvdb::DbValue& v : values) csv << ',' << CsvField(v.strText());
             csv << '\n';
         }
     }

@@ -2,9 +2,12 @@
 #include "db/db_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "kvrtk/sqlite.h"
 #include "kvrtk/support.h"
 #include "kvrtk/platform/win/win.h"
 
@@ -72,6 +75,80 @@ void vAssignText(std::string& out, const CString& text) {
 std::string strText(const CString& text) { return kvUtf8Prefix(text, kMaxTextBytes); }
 
 void vAssignTextSlow(std::string& out, const CString& text) { out = kvUtf8Prefix(text, kMaxTextBytes); }
+
+namespace {
+
+// SQLite reads a real's 20 significant digits back to the same double for
+// magnitudes well inside this range; near the smallest normal doubles its
+// reading can be off in the last place (tests/db checks the range).
+constexpr double kExactReadMin = 1e-250;
+constexpr double kExactReadMax = 1e250;
+
+}  // namespace
+
+void DbValue::vSetReal(double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0.0 || (magnitude >= kExactReadMin && magnitude <= kExactReadMax)) {
+        // Zero of either sign is stored as 0.0 (its text "-0" reads as 0).
+        kind = Kind::Real;
+        real = magnitude == 0.0 ? 0.0 : value;
+        text.clear();
+        return;
+    }
+    kind = Kind::Text;
+    text.clear();
+    vAppendReal(text, value);
+}
+
+void DbValue::vSetZeroReal() {
+    kind = Kind::Real;
+    real = 0.0;
+    text.assign("0.0", 3);
+}
+
+void DbValue::vSetInt(long long value) {
+    kind = Kind::Integer;
+    integer = value;
+    text.clear();
+}
+
+void DbValue::vSetText(const CString& value) {
+    kind = Kind::Text;
+    vAssignText(text, value);
+}
+
+void DbValue::vSetRawText(const char* value) {
+    kind = Kind::Text;
+    text.assign(value, std::strlen(value));
+}
+
+void DbValue::vAppendText(std::string& out) const {
+    if (kind != Kind::Text && !text.empty()) {
+        out += text;
+        return;
+    }
+    switch (kind) {
+        case Kind::Integer: vAppendInt(out, integer); return;
+        case Kind::Real: vAppendReal(out, real); return;
+        case Kind::Text: out += text; return;
+    }
+}
+
+std::string DbValue::strText() const {
+    std::string out;
+    vAppendText(out);
+    return out;
+}
+
+void vBindValue(CppSQLite3PreparedStmt& stmt, int index, const DbValue& value) {
+    switch (value.kind) {
+        case DbValue::Kind::Integer: stmt.bindInt64(index, value.integer); return;
+        case DbValue::Kind::Real: stmt.bindDouble(index, value.real); return;
+        case DbValue::Kind::Text:
+            stmt.bindTextStatic(index, value.text.data(), static_cast<int>(value.text.size()));
+            return;
+    }
+}
 
 CString strFromDb(const char* text) {
     if (text == nullptr || *text == '\0') return CString();

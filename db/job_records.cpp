@@ -36,11 +36,12 @@ int nInsertPointRow(PointTable table, const std::string& baseNumber, const kvdb:
     return static_cast<int>(static_cast<std::uint32_t>(g_JobDb.lastInsertRowId()));
 }
 
-void vAppendJoined(std::string& text, const std::string* values, size_t count) {
+void vAppendJoined(std::string& text, const kvdb::DbValue* values, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (i) text += "', '";
-        std::string quoted(values[i].size() * 2 + 1, '\0');
-        CJobDatabase::Deal_Single_Quotes(quoted.data(), values[i].c_str());
+        const std::string value = values[i].strText();
+        std::string quoted(value.size() * 2 + 1, '\0');
+        CJobDatabase::Deal_Single_Quotes(quoted.data(), value.c_str());
         text += quoted.c_str();
     }
 }
@@ -74,12 +75,13 @@ bool CJobDatabase::DataBase_Record_GPSPointArray(CGPSPointArray* group, int inde
     kvdb::vBindBaseRow(stmt, base);
     stmt.executeUpdate();
 
+    const std::string baseNumber = base[0].strText();
     kvdb::PointValues values;
     for (INT_PTR i = 0; i < group->GetSize(); ++i) {
         CPointArray* point = group->GetAt(i);
         if (point == nullptr) continue;
         kvdb::vPointValues(*point, values);
-        point->vSetDbIndex(nInsertPointRow(PointTable::Points, base[0], values));
+        point->vSetDbIndex(nInsertPointRow(PointTable::Points, baseNumber, values));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // Row mapping of point groups and point records.
 #include "db/point_rows.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "db/db_text.h"
@@ -11,20 +12,11 @@ namespace kvdb {
 
 namespace {
 
-const char* const kZeroReal = "0.0";
-const char* const kZeroInt = "0";
-
-// Values are written into the strings of the row in place, so that a row
-// reused for many points allocates nothing once its strings have grown.
-void vSetReal(std::string& out, double value) {
-    out.clear();
-    vAppendReal(out, value);
-}
-void vSetInt(std::string& out, long long value) {
-    out.clear();
-    vAppendInt(out, value);
-}
-void vSetText(std::string& out, const CString& text) { vAssignText(out, text); }
+// Values are set in the row's slots in place, so that a row reused for many
+// points allocates nothing once its texts have grown.
+void vSetReal(DbValue& out, double value) { out.vSetReal(value); }
+void vSetInt(DbValue& out, long long value) { out.vSetInt(value); }
+void vSetText(DbValue& out, const CString& text) { out.vSetText(text); }
 
 // Index into PointValues of a point-row column.
 constexpr size_t V(int column) { return static_cast<size_t>(column - 2); }
@@ -54,7 +46,7 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetReal(v[V(kStakeErrY)], e.y);
         vSetReal(v[V(kStakeErrH)], e.h);
     } else {
-        for (int c : {kStakeErrX, kStakeErrY, kStakeErrH}) v[V(c)] = kZeroReal;
+        for (int c : {kStakeErrX, kStakeErrY, kStakeErrH}) v[V(c)].vSetZeroReal();
     }
 
     const CGPSPoint& pos = point.m_GPSPoint;
@@ -72,29 +64,29 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetReal(v[V(kPtErrY)], err.y);
         vSetReal(v[V(kPtErrH)], err.h);
     } else {
-        for (int c : {kPtErrX, kPtErrY, kPtErrH}) v[V(c)] = kZeroReal;
+        for (int c : {kPtErrX, kPtErrY, kPtErrH}) v[V(c)].vSetZeroReal();
     }
     PointTime time;
     if ((flags & CGPSPoint::kHasTime) && pos.bGetTime(time)) {
         vSetInt(v[V(kWeek)], time.usGPSWeek);
         vSetInt(v[V(kMillisecs)], time.ulMillisecs);
     } else {
-        v[V(kWeek)] = kZeroInt;
-        v[V(kMillisecs)] = kZeroInt;
+        vSetInt(v[V(kWeek)], 0);
+        vSetInt(v[V(kMillisecs)], 0);
     }
     float pdop = 0.0f;
     if ((flags & CGPSPoint::kHasPDOP) && pos.bGetPDOP(pdop)) {
         vSetReal(v[V(kPDOP)], pdop);
     } else {
-        v[V(kPDOP)] = kZeroReal;
+        v[V(kPDOP)].vSetZeroReal();
     }
     SatElev sat;
     if ((flags & CGPSPoint::kHasSatElev) && pos.bGetSatElev(sat)) {
         vSetInt(v[V(kSat)], sat.uSat);
         vSetReal(v[V(kElev)], sat.fElev);
     } else {
-        v[V(kSat)] = kZeroInt;
-        v[V(kElev)] = kZeroReal;
+        vSetInt(v[V(kSat)], 0);
+        v[V(kElev)].vSetZeroReal();
     }
 
     // A point without an antenna carries the values of a new antenna record.
@@ -111,15 +103,15 @@ void vPointValues(CPointArray& point, PointValues& v) {
         vSetInt(v[V(kDHType)], prop->nType);
         vSetText(v[V(kDHNote)], prop->strNote);
     } else {
-        v[V(kDHBase)] = kZeroReal;
-        v[V(kDHType)] = kZeroInt;
-        v[V(kDHNote)].clear();
+        v[V(kDHBase)].vSetZeroReal();
+        vSetInt(v[V(kDHType)], 0);
+        v[V(kDHNote)].vSetRawText("");
     }
     double echo = 0.0;
     if (point.bGetEchoHeight(echo)) {
         vSetReal(v[V(kEchoHeight)], echo);
     } else {
-        v[V(kEchoHeight)] = kZeroReal;
+        v[V(kEchoHeight)].vSetZeroReal();
     }
     vSetInt(v[V(kShowOption)], point.uGetShowPtOption());
     vSetInt(v[V(kCount)], pos.GetCount());
@@ -129,42 +121,47 @@ void vPointValues(CPointArray& point, PointValues& v) {
 
 void vBaseValues(const CGPSPointArray& group, int index, BaseValues& v) {
     const CRefPt& ref = group.m_RefPt;
-    v[0] = strInt(static_cast<long long>(index) + 1);
-    v[1] = strInt(group.GetSize());
-    v[2] = strInt(ref.m_uRefStationType);
-    v[3] = strText(ref.m_strBaseID);
-    v[4] = strReal(ref.m_xyzGPSBase.X);
-    v[5] = strReal(ref.m_xyzGPSBase.Y);
-    v[6] = strReal(ref.m_xyzGPSBase.Z);
-    v[7] = strReal(ref.m_xyhBase.x);
-    v[8] = strReal(ref.m_xyhBase.y);
-    v[9] = strReal(ref.m_xyhBase.h);
-    v[10] = strReal(ref.m_Shiftxyh.x);
-    v[11] = strReal(ref.m_Shiftxyh.y);
-    v[12] = strReal(ref.m_Shiftxyh.h);
-    v[13] = strInt(ref.m_uRefPtType);
-    v[14] = strText(ref.m_AntType.strType);
-    v[15] = strInt(ref.m_AntType.nSurveyTo);
-    v[16] = strReal(ref.m_AntType.fHeight);
-    v[17] = strReal(ref.m_AntType.fH0);
-    v[18] = strReal(ref.m_AntType.fH1);
-    v[19] = strReal(ref.m_AntType.fH2);
+    vSetInt(v[0], static_cast<long long>(index) + 1);
+    vSetInt(v[1], group.GetSize());
+    vSetInt(v[2], ref.m_uRefStationType);
+    vSetText(v[3], ref.m_strBaseID);
+    vSetReal(v[4], ref.m_xyzGPSBase.X);
+    vSetReal(v[5], ref.m_xyzGPSBase.Y);
+    vSetReal(v[6], ref.m_xyzGPSBase.Z);
+    vSetReal(v[7], ref.m_xyhBase.x);
+    vSetReal(v[8], ref.m_xyhBase.y);
+    vSetReal(v[9], ref.m_xyhBase.h);
+    vSetReal(v[10], ref.m_Shiftxyh.x);
+    vSetReal(v[11], ref.m_Shiftxyh.y);
+    vSetReal(v[12], ref.m_Shiftxyh.h);
+    vSetInt(v[13], ref.m_uRefPtType);
+    vSetText(v[14], ref.m_AntType.strType);
+    vSetInt(v[15], ref.m_AntType.nSurveyTo);
+    vSetReal(v[16], ref.m_AntType.fHeight);
+    vSetReal(v[17], ref.m_AntType.fH0);
+    vSetReal(v[18], ref.m_AntType.fH1);
+    vSetReal(v[19], ref.m_AntType.fH2);
     // The row text closes with " ')", so the last value carries a blank.
-    v[20] = strReal(ref.m_AntType.fH3) + " ";
+    v[20].vSetRawText((strReal(ref.m_AntType.fH3) + " ").c_str());
 }
 
 void vBindPointRow(CppSQLite3PreparedStmt& stmt, int first, const std::string& baseNumber, const PointValues& values) {
-    // The values outlive the statement's run, so SQLite need not copy them.
-    stmt.bindTextStatic(first, baseNumber.data(), static_cast<int>(baseNumber.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-        stmt.bindTextStatic(first + 1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
+    // The base number goes to an integer column: a whole decimal is bound as
+    // the integer it stores as, anything else as the text it is.
+    long long number = 0;
+    const char* end = baseNumber.data() + baseNumber.size();
+    const auto parsed = std::from_chars(baseNumber.data(), end, number);
+    if (!baseNumber.empty() && parsed.ec == std::errc() && parsed.ptr == end) {
+        stmt.bindInt64(first, number);
+    } else {
+        stmt.bindTextStatic(first, baseNumber.data(), static_cast<int>(baseNumber.size()));
     }
+    // The values outlive the statement's run, so SQLite need not copy them.
+    for (size_t i = 0; i < values.size(); ++i) vBindValue(stmt, first + 1 + static_cast<int>(i), values[i]);
 }
 
 void vBindBaseRow(CppSQLite3PreparedStmt& stmt, const BaseValues& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        stmt.bindTextStatic(1 + static_cast<int>(i), values[i].data(), static_cast<int>(values[i].size()));
-    }
+    for (size_t i = 0; i < values.size(); ++i) vBindValue(stmt, 1 + static_cast<int>(i), values[i]);
 }
 
 std::string strInsertPointRow(PointTable table) {

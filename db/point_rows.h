@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "db/db_text.h"
 #include "db/schema_columns.h"
 
 class CGPSPointArray;
@@ -14,9 +15,9 @@ class CppSQLite3PreparedStmt;
 namespace kvdb {
 
 // The 34 values after the two leading columns of a point row.
-using PointValues = std::array<std::string, kPointColumns - 2>;
+using PointValues = std::array<DbValue, kPointColumns - 2>;
 // The 21 values of a base row (the last one with its trailing blank).
-using BaseValues = std::array<std::string, kBaseColumns>;
+using BaseValues = std::array<DbValue, kBaseColumns>;
 
 // Values of a point row. A record whose type byte announces a stake error
 // but holds none gains a zero one.

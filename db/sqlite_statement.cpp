@@ -84,6 +84,12 @@ void CppSQLite3PreparedStmt::bindInt(int index, int value) {
     if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding int param");
 }
 
+void CppSQLite3PreparedStmt::bindInt64(int index, long long value) {
+    checkStmt();
+    const int rc = sqlite3_bind_int64(m_pStmt, index, static_cast<sqlite3_int64>(value));
+    if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding int param");
+}
+
 void CppSQLite3PreparedStmt::bindDouble(int index, double value) {
     checkStmt();
     const int rc = sqlite3_bind_double(m_pStmt, index, value);

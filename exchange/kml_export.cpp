@@ -2,9 +2,13 @@
 // style "red" and one placemark per point record (every group, library
 // order) at the record's WGS-84 position. Every placemark uses the style the
 // document defines; names are escaped, so any name gives a well-formed file.
+// KML positions are WGS 84 by definition; a job whose receiver's frame is
+// another one (a CGCS2000 or ETRS89 network) has its positions written as
+// they are, and the folder's name and description say which frame they are in.
 //
-// The document is built in memory as UTF-8 and written in one atomic
-// replacement; numbers are formatted with std::to_chars, which gives the same
+// The document is written to its file placemark by placemark (the memory it
+// takes does not grow with the job) and replaces the target atomically when
+// complete; numbers are formatted with std::to_chars, which gives the same
 // digits as "%.10f" and "%.3f" at a fraction of the cost (a job of 100,000
 // points is written in well under half the time GDAL's ogr2ogr needs for the
 // same points, see bench/documents.cpp).
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <string>
 
+#include "exchange/document_stream.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/mfc/file.h"
@@ -26,37 +31,71 @@ void AppendFixed(std::string& out, double value, int decimals) {
     out.append(buf, r.ptr);
 }
 
-const wchar_t kKmlHead[] =
-    L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    L"<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
-    L"xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:xal=\"urn:oasis:names:tc:ciq:xsdschema:xAL:2.0\">\n"
-    L"\t\t<Folder>\n"
-    L"\t\t\t<Style id=\"red\">\n"
-    L"\t\t\t\t<IconStyle>\n"
-    L"\t\t\t\t\t<color>FF0000FF</color>\n"
-    L"\t\t\t\t\t<colorMode>normal</colorMode>\n"
-    L"\t\t\t\t\t<scale>0.4</scale>\n"
-    L"\t\t\t\t\t<heading>0.0</heading>\n"
-    L"\t\t\t\t\t<Icon>\n"
-    L"\t\t\t\t\t\t<href>http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png</href>\n"
-    L"\t\t\t\t\t\t<refreshInterval>0.0</refreshInterval>\n"
-    L"\t\t\t\t\t\t<viewRefreshTime>0.0</viewRefreshTime>\n"
-    L"\t\t\t\t\t\t<viewBoundScale>0.0</viewBoundScale>\n"
-    L"\t\t\t\t\t</Icon>\n"
-    L"\t\t\t\t</IconStyle>\n"
-    L"\t\t\t\t<BalloonStyle>\n"
-    L"\t\t\t\t\t<bgColor>FFFFEFEF</bgColor>\n"
-    L"\t\t\t\t\t<textColor>FF800000</textColor>\n"
-    L"\t\t\t\t</BalloonStyle>\n"
-    L"\t\t\t</Style>\n";
+const char kKmlOpen[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+    "xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:xal=\"urn:oasis:names:tc:ciq:xsdschema:xAL:2.0\">\n"
+    "\t\t<Folder>\n";
 
-const wchar_t kKmlTail[] = L"\t\t</Folder>\n</kml>\n";
+const char kKmlStyle[] =
+    "\t\t\t<Style id=\"red\">\n"
+    "\t\t\t\t<IconStyle>\n"
+    "\t\t\t\t\t<color>FF0000FF</color>\n"
+    "\t\t\t\t\t<colorMode>normal</colorMode>\n"
+    "\t\t\t\t\t<scale>0.4</scale>\n"
+    "\t\t\t\t\t<heading>0.0</heading>\n"
+    "\t\t\t\t\t<Icon>\n"
+    "\t\t\t\t\t\t<href>http://maps.google.com/mapfiles/kml/shapes/placemark_circle.png</href>\n"
+    "\t\t\t\t\t\t<refreshInterval>0.0</refreshInterval>\n"
+    "\t\t\t\t\t\t<viewRefreshTime>0.0</viewRefreshTime>\n"
+    "\t\t\t\t\t\t<viewBoundScale>0.0</viewBoundScale>\n"
+    "\t\t\t\t\t</Icon>\n"
+    "\t\t\t\t</IconStyle>\n"
+    "\t\t\t\t<BalloonStyle>\n"
+    "\t\t\t\t\t<bgColor>FFFFEFEF</bgColor>\n"
+    "\t\t\t\t\t<textColor>FF800000</textColor>\n"
+    "\t\t\t\t</BalloonStyle>\n"
+    "\t\t\t</Style>\n";
+
+const char kKmlTail[] = "\t\t</Folder>\n</kml>\n";
+
+// The receiver's frame of the job in words ("China 2000 (EPSG:4490) at epoch
+// 2026.9"); empty for WGS 84, the frame KML itself is in.
+std::string strFrameText(const CDatumNew* system) {
+    if (system == nullptr) return std::string();
+    const CFrameShift& frame = system->Frame;
+    if (frame.strFrame.empty() || frame.strFrame == CFrameShift().strFrame) return std::string();
+    std::string text = (frame.strFrameName.empty() ? frame.strFrame : frame.strFrameName + " (" + frame.strFrame + ")");
+    if (frame.dEpoch != 0) {
+        char year[32];
+        const auto r = std::to_chars(year, year + sizeof year, frame.dEpoch);
+        text += " at epoch " + std::string(year, r.ptr);
+    }
+    return text;
+}
+
+// The folder's name and description for a job whose positions are not in
+// WGS 84 (nothing otherwise, so such documents stay as they always were).
+void vAppendFrameNote(std::string& out, const CDatumNew* system) {
+    const std::string frame = strFrameText(system);
+    if (frame.empty()) return;
+    const std::string escaped = kvrtk::strMarkupEscape(CString::FromUtf8(frame)).ToUtf8();
+    out += "\t\t\t<name>Positions in " + escaped + "</name>\n";
+    out += "\t\t\t<description>Coordinates are in " + escaped +
+           " as the receiver delivered them, not transformed to WGS 84.</description>\n";
+}
 
 }  // namespace
 
 BOOL CRTKDoc::bExportKmlFile(const CString& path) {
     const CString target = kvrtk::strDocumentPath(path, L".kml");
-    std::string out = CString(kKmlHead).ToUtf8();
+    kvexchange::CDocumentStream file(target);
+    if (!file.bOpen()) return FALSE;
+    std::string& out = file.out();
+    out += kKmlOpen;
+    // A folder's name and description come first among its children.
+    vAppendFrameNote(out, m_pCurDatumNew);
+    out += kKmlStyle;
     for (INT_PTR g = 0; m_pGPSPoints && g < m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = m_pGPSPoints->GetGroup(g);
         if (group == nullptr) continue;
@@ -81,8 +120,9 @@ BOOL CRTKDoc::bExportKmlFile(const CString& path) {
             out += ',';
             AppendFixed(out, h, 3);
             out += "</coordinates>\n\t\t\t</Point>\n\t\t\t</Placemark>\n";
+            file.vFlushIfFull();
         }
     }
-    out += CString(kKmlTail).ToUtf8();
-    return kvWriteFileAtomically(target, out) ? TRUE : FALSE;
+    out += kKmlTail;
+    return file.bCommit() ? TRUE : FALSE;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "exchange/document_stream.h"
 #include "exchange/export_text.h"
 #include "kvrtk/exchange/gis_export.h"
 #include "kvrtk/exchange/landxml.h"
@@ -29,8 +30,16 @@ bool bExportLandXml(CRTKDoc& doc, const CString& path, std::string& error, long 
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "date=\"%04u-%02u-%02u\" time=\"%02u:%02u:%02u\"", now.wYear, now.wMonth,
                   now.wDay, now.wHour, now.wMinute, now.wSecond);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\" ";
+    // Written to the file point by point: the memory taken does not grow with
+    // the job.
+    CDocumentStream file(path);
+    if (!file.bOpen()) {
+        error = path.ToUtf8() + ": cannot be written";
+        return false;
+    }
+    std::string& out = file.out();
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\" ";
     out += stamp;
     out += ">\n  <Units>\n    <Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\" "
            "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/>\n  </Units>\n";
@@ -62,12 +71,13 @@ bool bExportLandXml(CRTKDoc& doc, const CString& path, std::string& error, long 
             out += ' ';
             AppendNumber(out, grid.h);
             out += "</CgPoint>\n";
+            file.vFlushIfFull();
             ++count;
         }
         SetShiftPar(previous);
     }
     out += "  </CgPoints>\n</LandXML>\n";
-    if (!kvWriteFileAtomically(path, out)) {
+    if (!file.bCommit()) {
         error = path.ToUtf8() + ": cannot be written";
         return false;
     }

@@ -3,6 +3,7 @@
 // position hint per record. See CPointNameIndex for the layout.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "kvrtk/model/points.h"
 #include "model/name_key.h"
@@ -16,6 +17,23 @@ CGPSPointArray* GroupAt(const CMyObArray& groups, INT_PTR g) {
 }
 
 constexpr size_t kMinSlots = 16;
+
+// The slot array holds pairs: the first entry of a chain (or kNone) and the
+// low half of the chain's hash beside it, so that a probe at a million names
+// compares hashes within the array and reads an entry (elsewhere in memory)
+// only when they agree: about one cache miss per look-up instead of one per
+// slot passed.
+using Slots = std::vector<std::uint32_t>;
+std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
+size_t SlotCount(const Slots& s) { return s.size() / 2; }
+std::uint32_t& Head(Slots& s, size_t slot) { return s[2 * slot]; }
+std::uint32_t Head(const Slots& s, size_t slot) { return s[2 * slot]; }
+std::uint32_t TagAt(const Slots& s, size_t slot) { return s[2 * slot + 1]; }
+void SetSlot(Slots& s, size_t slot, std::uint32_t head, std::uint32_t tag) {
+    s[2 * slot] = head;
+    s[2 * slot + 1] = tag;
+}
+
 
 }  // namespace
 
@@ -33,23 +51,25 @@ void CPointNameIndex::vGrow(size_t names) {
     // At most half the slots in use keeps the probe sequences short.
     size_t want = kMinSlots;
     while (want < names * 2) want <<= 1;
-    if (want <= m_slots.size()) return;
-    std::vector<std::uint32_t> old(want, kNone);
+    if (want <= SlotCount(m_slots)) return;
+    Slots old(2 * want, kNone);
     old.swap(m_slots);
     const size_t mask = want - 1;
-    for (std::uint32_t head : old) {
-        if (head == kNone) continue;
-        size_t i = static_cast<size_t>(m_entries[head].hash) & mask;
-        while (m_slots[i] != kNone) i = (i + 1) & mask;
-        m_slots[i] = head;
+    for (size_t j = 0; j < SlotCount(old); ++j) {
+        if (Head(old, j) == kNone) continue;
+        size_t i = static_cast<size_t>(TagAt(old, j)) & mask;
+        while (Head(m_slots, i) != kNone) i = (i + 1) & mask;
+        SetSlot(m_slots, i, Head(old, j), TagAt(old, j));
     }
 }
 
 size_t CPointNameIndex::uSlot(const CString& name, std::uint64_t hash, bool& stale) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-        const std::uint32_t head = m_slots[i];
+    const size_t mask = SlotCount(m_slots) - 1;
+    const std::uint32_t tag = Tag(hash);
+    for (size_t i = static_cast<size_t>(tag) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t head = Head(m_slots, i);
         if (head == kNone) return i;
+        if (TagAt(m_slots, i) != tag) continue;
         const Entry& first = m_entries[head];
         if (first.hash != hash) continue;
         if (bSameName(first.point->m_strName, name)) return i;
@@ -89,7 +109,7 @@ void CPointNameIndex::vBuild(CMyObArray& groups) {
             const std::uint64_t hash = uNameHash(point->m_strName);
             bool stale = false;
             const size_t slot = uSlot(point->m_strName, hash, stale);
-            const std::uint32_t head = m_slots[slot];
+            const std::uint32_t head = Head(m_slots, slot);
             const std::uint32_t e =
                 uNewEntry(Entry{point, hash, static_cast<std::int32_t>(g), static_cast<std::int32_t>(i), head, kNone});
             if (head == kNone) {
@@ -99,7 +119,7 @@ void CPointNameIndex::vBuild(CMyObArray& groups) {
                 m_entries[e].prev = m_entries[head].prev;
                 m_entries[head].prev = e;
             }
-            m_slots[slot] = e;
+            SetSlot(m_slots, slot, e, Tag(hash));
         }
     }
     m_groups = groups.GetSize();
@@ -114,7 +134,7 @@ bool CPointNameIndex::bSameShape(const CMyObArray& groups) const {
 
 std::uint32_t CPointNameIndex::uFind(const CString& name, bool& stale) const {
     if (m_slots.empty()) return kNone;
-    return m_slots[uSlot(name, uNameHash(name), stale)];
+    return Head(m_slots, uSlot(name, uNameHash(name), stale));
 }
 
 void CPointNameIndex::vAdd(int group, CPointArray* point, INT_PTR pos) {
@@ -122,11 +142,11 @@ void CPointNameIndex::vAdd(int group, CPointArray* point, INT_PTR pos) {
     const std::uint64_t hash = uNameHash(point->m_strName);
     bool stale = false;
     const size_t slot = uSlot(point->m_strName, hash, stale);
-    const std::uint32_t head = m_slots[slot];
+    const std::uint32_t head = Head(m_slots, slot);
     const std::uint32_t e = uNewEntry(Entry{point, hash, group, static_cast<std::int32_t>(pos), kNone, kNone});
     if (head == kNone) {
         m_entries[e].prev = e;
-        m_slots[slot] = e;
+        SetSlot(m_slots, slot, e, Tag(hash));
         ++m_used;
         return;
     }
@@ -144,7 +164,7 @@ void CPointNameIndex::vAdd(int group, CPointArray* point, INT_PTR pos) {
         m_entries[e].next = head;
         m_entries[e].prev = m_entries[head].prev;
         m_entries[head].prev = e;
-        m_slots[slot] = e;
+        Head(m_slots, slot) = e;
         return;
     }
     const std::uint32_t next = m_entries[after].next;
@@ -160,9 +180,11 @@ void CPointNameIndex::vAdd(int group, CPointArray* point, INT_PTR pos) {
 void CPointNameIndex::vRemove(const CPointArray* point) {
     if (m_slots.empty()) return;
     const std::uint64_t hash = uNameHash(point->m_strName);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = static_cast<size_t>(hash) & mask; m_slots[slot] != kNone; slot = (slot + 1) & mask) {
-        const std::uint32_t head = m_slots[slot];
+    const size_t mask = SlotCount(m_slots) - 1;
+    const std::uint32_t tag = Tag(hash);
+    for (size_t slot = static_cast<size_t>(tag) & mask; Head(m_slots, slot) != kNone; slot = (slot + 1) & mask) {
+        if (TagAt(m_slots, slot) != tag) continue;
+        const std::uint32_t head = Head(m_slots, slot);
         if (m_entries[head].hash != hash) continue;
         for (std::uint32_t e = head; e != kNone; e = m_entries[e].next) {
             if (m_entries[e].point != point) continue;
@@ -173,7 +195,7 @@ void CPointNameIndex::vRemove(const CPointArray* point) {
                     --m_used;
                 } else {
                     m_entries[x.next].prev = x.prev;
-                    m_slots[slot] = x.next;
+                    Head(m_slots, slot) = x.next;
                 }
             } else {
                 m_entries[x.prev].next = x.next;
@@ -196,15 +218,15 @@ void CPointNameIndex::vRemove(const CPointArray* point) {
 void CPointNameIndex::vEraseSlot(size_t slot) {
     // Backward-shift deletion: later members of the probe run move up into
     // the gap when their home slot allows, so no search stops short.
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = SlotCount(m_slots) - 1;
     size_t gap = slot;
-    m_slots[gap] = kNone;
-    for (size_t j = (gap + 1) & mask; m_slots[j] != kNone; j = (j + 1) & mask) {
-        const size_t home = static_cast<size_t>(m_entries[m_slots[j]].hash) & mask;
+    SetSlot(m_slots, gap, kNone, 0);
+    for (size_t j = (gap + 1) & mask; Head(m_slots, j) != kNone; j = (j + 1) & mask) {
+        const size_t home = static_cast<size_t>(TagAt(m_slots, j)) & mask;
         const bool movable = gap <= j ? (home <= gap || home > j) : (home <= gap && home > j);
         if (movable) {
-            m_slots[gap] = m_slots[j];
-            m_slots[j] = kNone;
+            SetSlot(m_slots, gap, Head(m_slots, j), TagAt(m_slots, j));
+            SetSlot(m_slots, j, kNone, 0);
             gap = j;
         }
     }

@@ -218,6 +218,7 @@ public:
     // statement has run or is bound again.
     void bindTextStatic(int index, const char* text, int length);
     void bindInt(int index, int value);
+    void bindInt64(int index, long long value);
     void bindDouble(int index, double value);
     void bindBlob(int index, const unsigned char* data, int length);
     void bindNull(int index);

@@ -143,3 +143,76 @@ TEST(KmlExport, UnwritableTargetGivesFalseAndNoFile) {
     EXPECT_FALSE(doc->bExportKmlFile(dir.file(L"plain/site")));
     EXPECT_EQ(kvtest::ReadFileBytes(dir.native("plain")), "x");
 }
+
+// A document many blocks long is written whole (the writer hands it to the
+// file a block at a time), and no temporary file stays behind.
+TEST(KmlExport, ALargeJobIsWrittenWholeBlockByBlock) {
+    kvtest::TempDir dir;
+    auto doc = jobtest::NewJob(dir.file(L"many.rpb"));
+    ASSERT_TRUE(doc);
+    CRefPt station = jobtest::Station(L"B", 31.5, 121.25, 10.0);
+    constexpr int kPoints = 4000;  // about 1.1 MB of placemarks, several blocks
+    ASSERT_TRUE(doc->m_pGPSPoints->bAddOnePt(jobtest::MeasuredPoint(L"P0", 31.5, 121.25, 10.0), &station, TRUE));
+    // The rest straight into the group in memory: the export reads only that.
+    CGPSPointArray* group = doc->m_pGPSPoints->GetGroup(0);
+    ASSERT_NE(group, nullptr);
+    for (int i = 1; i < kPoints; ++i) {
+        const std::wstring name = L"P" + std::to_wstring(i);
+        group->m_PointArray.Add(new CPointArray(jobtest::MeasuredPoint(name.c_str(), 31.5 + i * 1e-5, 121.25, 10.0)));
+    }
+    ASSERT_TRUE(doc->bExportKmlFile(dir.file(L"many")));
+    const std::string kml = kvtest::ReadFileBytes(dir.native("many.kml"));
+    EXPECT_GT(kml.size(), 1000000u);
+    size_t placemarks = 0;
+    for (size_t at = kml.find("<Placemark>"); at != std::string::npos; at = kml.find("<Placemark>", at + 1))
+        ++placemarks;
+    EXPECT_EQ(placemarks, static_cast<size_t>(kPoints) + 1) << "the points and the station's base point";
+    EXPECT_NE(kml.find("<name>P3999</name>"), std::string::npos);
+    EXPECT_EQ(kml.substr(kml.size() - 19), "\t\t</Folder>\n</kml>\n");
+    EXPECT_EQ(kvtest::RunCommand("xmllint --noout '" + dir.native("many.kml") + "' 2>&1"), "");
+    EXPECT_EQ(kvtest::RunCommand("ls -A '" + dir.native("") + "' | grep '^\\.' ; true"), "");
+}
+
+// KML positions are WGS 84 by definition: a job whose receiver delivers
+// positions in another frame gets the same coordinates, and the folder says
+// which frame they are in. A WGS 84 job's document has no such note.
+TEST(KmlExport, AFrameOtherThanWgs84IsNamedAndCoordinatesStay) {
+    kvtest::TempDir dir;
+    auto doc = jobtest::NewJob(dir.file(L"frame.rpb"));
+    ASSERT_TRUE(doc);
+    ASSERT_NE(doc->m_pCurDatumNew, nullptr);
+    CRefPt station = jobtest::Station(L"B", 31.5, 121.25, 10.0);
+    doc->m_pGPSPoints->bAddOnePt(jobtest::MeasuredPoint(L"P", 31.5, 121.25, 10.0), &station, TRUE);
+    ASSERT_TRUE(doc->bExportKmlFile(dir.file(L"wgs84")));
+    const std::string wgs84 = kvtest::ReadFileBytes(dir.native("wgs84.kml"));
+    EXPECT_NE(wgs84.find("\t\t<Folder>\n\t\t\t<Style id=\"red\">\n"), std::string::npos);
+    EXPECT_EQ(wgs84.find("Positions in"), std::string::npos);
+
+    struct Case {
+        const char *code, *name;
+        double epoch;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"EPSG:4490", "China 2000", 0, "China 2000 (EPSG:4490)"},
+        {"EPSG:7912", "ITRF2014", 2026.9, "ITRF2014 (EPSG:7912) at epoch 2026.9"},
+        {"EPSG:4258", "<ETRS89 & co>", 0, "&lt;ETRS89 &amp; co&gt; (EPSG:4258)"},
+    };
+    for (const Case& c : cases) {
+        doc->m_pCurDatumNew->Frame.strFrame = c.code;
+        doc->m_pCurDatumNew->Frame.strFrameName = c.name;
+        doc->m_pCurDatumNew->Frame.dEpoch = c.epoch;
+        ASSERT_TRUE(doc->bExportKmlFile(dir.file(L"framed")));
+        const std::string framed = kvtest::ReadFileBytes(dir.native("framed.kml"));
+        const std::string note = std::string("\t\t<Folder>\n\t\t\t<name>Positions in ") + c.expected +
+                                 "</name>\n\t\t\t<description>Coordinates are in " + c.expected +
+                                 " as the receiver delivered them, not transformed to WGS 84.</description>\n";
+        const size_t at = framed.find(note);
+        ASSERT_NE(at, std::string::npos) << framed;
+        // Without the note, the document is the WGS 84 one: the same coordinates.
+        std::string rest = framed;
+        rest.erase(at + 11, note.size() - 11);
+        EXPECT_EQ(rest, wgs84) << c.code;
+        EXPECT_EQ(kvtest::RunCommand("xmllint --noout '" + dir.native("framed.kml") + "' 2>&1"), "") << c.code;
+    }
+}

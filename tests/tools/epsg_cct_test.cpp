@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "tools/kvrtk_runner.h"
@@ -62,17 +63,33 @@ const System kSystems[] = {
 
 }  // namespace
 
-TEST(EpsgFamilies, ConvertLikeProjsSameOperation) {
+// The systems are compared in a few parts of the table, each a case of its
+// own, so that the parts run beside each other.
+constexpr size_t kParts = 4;
+
+class EpsgFamilies : public ::testing::TestWithParam<size_t> {
+protected:
+    // The systems of this case's part of the table.
+    static std::vector<System> Part(size_t part) {
+        const size_t count = std::size(kSystems), per = (count + kParts - 1) / kParts;
+        const size_t first = std::min(count, part * per), last = std::min(count, first + per);
+        return std::vector<System>(kSystems + first, kSystems + last);
+    }
+};
+
+TEST_P(EpsgFamilies, ConvertLikeProjsSameOperation) {
+    const std::vector<System> systems = Part(GetParam());
+    ASSERT_FALSE(systems.empty());
     kvtest::TempDir home;
     std::string codes;
-    for (const System& s : kSystems) codes += std::string(codes.empty() ? "" : ",") + s.code;
+    for (const System& s : systems) codes += std::string(codes.empty() ? "" : ",") + s.code;
     const std::string script = std::string(KVRTK_TEST_DATA) + "/../../scripts/epsg_sweep";
     int status = -1;
     const std::string out = kvtest::RunCommand("KVRTK_HOME='" + home.path() + "' PROJ_NETWORK=OFF python3 '" + script +
                                                    "' '" KVRTK_BIN "' --points 200 --list --codes " + codes,
                                                &status);
     ASSERT_EQ(status, 0) << out;
-    for (const System& s : kSystems) {
+    for (const System& s : systems) {
         SCOPED_TRACE(std::string("EPSG:") + s.code + " " + s.what);
         const std::string key = std::string("\n") + s.code + "\t";
         const auto at = ("\n" + out).find(key);
@@ -83,11 +100,13 @@ TEST(EpsgFamilies, ConvertLikeProjsSameOperation) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(TableParts, EpsgFamilies, ::testing::Range(size_t{0}, kParts));
+
 // A compound system takes its height system through the geoid grid PROJ
 // finds on this machine, and is refused with the grid's name when PROJ
 // cannot find it (PROJ's network is off, so no grid is fetched). The grid
 // here is written by the test: a constant 10 m undulation in the GTX layout.
-TEST(EpsgFamilies, CompoundSystemTakesItsGeoidGridOrNamesTheMissingOne) {
+TEST(EpsgGeoid, CompoundSystemTakesItsGeoidGridOrNamesTheMissingOne) {
     kvtest::TempDir home;
     kvtest::TempDir projData;
     kvtest::RunCommand("ln -s \"$(projinfo --searchpaths | tail -n 1)/proj.db\" '" + projData.native("proj.db") + "'");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,19 +116,27 @@ bool EastingFirst(const std::string& code) {
 }
 
 
+// Cases are shown by their code.
+void PrintTo(const System& s, std::ostream* os) { *os << "EPSG:" << s.code; }
+
 }  // namespace
 
-TEST(EpsgSystems, ConvertLikeCs2csBothWaysOverTheAreaOfUse) {
+// One case per system, so that the cases run beside each other.
+class EpsgSystems : public ::testing::TestWithParam<System> {};
+
+TEST_P(EpsgSystems, ConvertLikeCs2csBothWaysOverTheAreaOfUse) {
+    const System& s = GetParam();
     kvtest::TempDir home;
     kvtest::TempDir projData;
     kvtest::RunCommand("ln -s \"$(projinfo --searchpaths | tail -n 1)/proj.db\" '" + projData.native("proj.db") + "'");
     const std::string cs2cs = "PROJ_DATA='" + projData.path() + "' PROJ_NETWORK=OFF cs2cs ";
-    unsigned seed = 12345;
+    // Each system its own points, from a seed of its own.
+    unsigned seed = 12345u + static_cast<unsigned>(std::atoi(s.code));
     auto uniform = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return ((seed >> 8) & 0xFFFFFF) / double(0xFFFFFF);
     };
-    for (const System& s : kSystems) {
+    {
         SCOPED_TRACE(std::string("EPSG:") + s.code + " " + s.what);
         const std::string job = home.native(std::string("e") + s.code + ".rpb");
         const kvtest::KvrtkResult made = kvtest::RunKvrtk(home, "new '" + job + "' --epsg " + s.code);
@@ -203,3 +212,6 @@ TEST(EpsgSystems, ConvertLikeCs2csBothWaysOverTheAreaOfUse) {
         EXPECT_LE(excess, kTolerance) << "geodetic beyond PROJ's own misclosure, worst of " << kPoints;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, EpsgSystems, ::testing::ValuesIn(kSystems),
+                         [](const ::testing::TestParamInfo<System>& info) { return std::string("EPSG") + info.param.code; });

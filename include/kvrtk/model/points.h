@@ -112,7 +112,10 @@ private:
     void vGrow(size_t names);
     void vEraseSlot(size_t slot);
 
-    std::vector<std::uint32_t> m_slots;  // first entry of a chain, or kNone; size a power of two
+    // Pairs (first entry of a chain or kNone, low 32 bits of the chain's
+    // hash), a power of two of them: a probe compares hashes in this array
+    // and reads an entry only when they agree.
+    std::vector<std::uint32_t> m_slots;
     std::vector<Entry> m_entries;
     std::uint32_t m_free = kNone;  // removed entries, linked through `next`
     size_t m_used = 0;             // slots in use (distinct names)
