@@ -21,6 +21,7 @@
 #include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/gis_exchange.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
 
 namespace kvtool {
 
@@ -127,11 +128,14 @@ long long CountLines(const std::string& path) {
     return lines + (last != '\n');
 }
 
-bool ParseInt(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::atoi(text.c_str());
+const OptionRange kImportFormat{"--format", "a line format", 0, kvexchange::kLastImportFormat};
+const OptionRange kGridLayout{"grid:N", "a layout", 0, 15, false, true, " without 13"};
+
+// A whole number in the range, for an int.
+bool ReadOptionInt(const std::string& text, const OptionRange& range, int& value) {
+    long long v = 0;
+    if (!ReadOptionWhole(text, range, v)) return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -165,9 +169,7 @@ int RunImport(const Args& args) {
     const bool needsFormat = !power && !project;
     if ((needsFormat && formatText.empty()) || (project && !formatText.empty())) return Usage(cmd);
     int format = 0;
-    if (!formatText.empty() && !ParseInt(formatText, format)) return Usage(cmd);
-    if (!formatText.empty() && format > kvexchange::kLastImportFormat)
-        return Fail("unknown line format " + formatText + " (0-7)");
+    if (!formatText.empty() && !ReadOptionInt(formatText, kImportFormat, format)) return BadOption(kImportFormat);
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];
     std::string error;
@@ -367,8 +369,8 @@ int RunExport(const Args& args) {
     const bool document =
         format == "project" || format == "html" || format == "kml" || format == "dxf" || gisFormat;
     if (format.rfind("grid:", 0) == 0) {
-        if (!ParseInt(format.substr(5), layout) || !kvexchange::bIsGridLayout(layout))
-            return Fail("unknown grid layout '" + format.substr(5) + "' (0-15 without 13)");
+        if (!ReadOptionInt(format.substr(5), kGridLayout, layout) || !kvexchange::bIsGridLayout(layout))
+            return BadOption(kGridLayout);
     } else if (!document) {
         for (const ListFormat& f : kListFormats)
             if (format == f.name) list = &f;
