@@ -22,6 +22,7 @@
 #include "tools/kvrtk/gis_exchange.h"
 #include "tools/kvrtk/job_access.h"
 #include "tools/kvrtk/option_number.h"
+#include "tools/kvrtk/progress_bar.h"
 
 namespace kvtool {
 
@@ -87,32 +88,6 @@ const CommandRegistration exportCommand({
     "A format with nothing to write says so and exits 1 without touching OUT.\n"
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});
-
-// A progress bar on stderr for a long read at a terminal.
-class ProgressBar {
-public:
-    explicit ProgressBar(long long total) : m_total(total) {
-        m_old = kvexchange::SetImportProgress([this](long long lines) { Draw(lines); });
-    }
-    ~ProgressBar() {
-        kvexchange::SetImportProgress(std::move(m_old));
-        std::fputc('\n', stderr);
-    }
-    ProgressBar(const ProgressBar&) = delete;
-    ProgressBar& operator=(const ProgressBar&) = delete;
-
-private:
-    void Draw(long long lines) {
-        const int width = 40;
-        const long long done = m_total > 0 ? std::min(lines, m_total) * width / m_total : width;
-        std::string bar(static_cast<size_t>(done), '#');
-        bar.resize(width, ' ');
-        std::fprintf(stderr, "\r[%s] %lld lines", bar.c_str(), lines);
-        std::fflush(stderr);
-    }
-    long long m_total;
-    kvexchange::ImportProgress m_old;
-};
 
 // Lines of a file (a last line without its end counts); -1 when it cannot be read.
 long long CountLines(const std::string& path) {
