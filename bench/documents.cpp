@@ -72,7 +72,7 @@ private:
             std::fprintf(kml, "PT%06d,%.10f,%.10f,%.3f\n", i, lon, lat, h);
             std::fprintf(dxf, "PT%06d,%.4f,%.4f,%.3f\n", i, g.y, g.x, g.h);
         }
-        CJobDatabase::DataBase_CommitTransaction();
+        if (!CJobDatabase::DataBase_CommitTransaction()) std::abort();  // an empty job measures nothing
         CJobDatabase::m_bTransaction = 1;
         std::fclose(kml);
         std::fclose(dxf);

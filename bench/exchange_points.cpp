@@ -233,7 +233,7 @@ struct ExportJob {
             std::swprintf(name, 32, L"PT%06d", i);
             doc->m_pGPSPoints->bAddOnePt(CPointArray(pos, CPointArray::kTopo, name, L"TOPO"), nullptr, TRUE);
         }
-        g_JobDb.commit();
+        if (g_JobDb.commit() != 0) std::abort();  // a benchmark of an empty job measures nothing
         CJobDatabase::m_bTransaction = 1;
     }
     ~ExportJob() {

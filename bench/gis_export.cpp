@@ -73,7 +73,7 @@ private:
                               "2026-11-30T10:17:18.789Z,0,\n",
                          i, g.x, g.y, g.h, lat, lon, h);
         }
-        CJobDatabase::DataBase_CommitTransaction();
+        if (!CJobDatabase::DataBase_CommitTransaction()) std::abort();  // an empty job measures nothing
         CJobDatabase::m_bTransaction = 1;
         std::fclose(csv);
     }

@@ -6,6 +6,7 @@
 // of rows of the same width inserted with a prepared statement in one
 // transaction, the floor under any library that mirrors every point into a
 // database row.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -85,7 +86,7 @@ void BM_AddThenFind(benchmark::State& state) {
                 point.m_strName = Name(i);
                 lib.bAddOnePt(point, nullptr, FALSE);
             }
-            g_JobDb.commit();
+            if (g_JobDb.commit() != 0) std::abort();  // a benchmark of an empty job measures nothing
             CJobDatabase::m_bTransaction = 1;
             const auto t1 = Clock::now();
             int found = 0;
@@ -216,7 +217,7 @@ void BM_ReplaceAndRemove(benchmark::State& state) {
                 point.m_strName = Name(i);
                 lib.bAddOnePt(point, nullptr, FALSE);
             }
-            g_JobDb.commit();
+            if (g_JobDb.commit() != 0) std::abort();  // a benchmark of an empty job measures nothing
             CJobDatabase::m_bTransaction = 1;
 
             const int step = n / kOps;

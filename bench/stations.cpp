@@ -99,7 +99,7 @@ void AddStations(CGPSPoints& lib, int n) {
         CRefPt ref = Station(i);
         lib.bAddOnePt(point, &ref, FALSE);
     }
-    g_JobDb.commit();
+    if (g_JobDb.commit() != 0) std::abort();  // a benchmark of an empty job measures nothing
     CJobDatabase::m_bTransaction = 1;
 }
 

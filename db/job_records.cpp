@@ -14,6 +14,7 @@
 #include "db/point_rows.h"
 #include "kvrtk/model.h"
 #include "kvrtk/job_database.h"
+#include "kvrtk/support/progress.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ void vReadPointRows(const char* sql, PointTable table, double version, Sink sink
     if (rs.atEnd()) return;
     const kvdb::PointColumnIndex index = kvdb::FindPointColumns(rs, table, version);
     const int baseColumn = rs.fieldIndex(kvdb::PointColumnNames(table)[kvdb::kBaseNum].c_str());
-    for (; !rs.atEnd(); rs.next()) {
+    CProgressCounter progress(kvprogress::kOpeningJob);
+    for (; !rs.atEnd(); rs.next(), progress.vStep()) {
         auto point = std::make_unique<CPointArray>();
         kvdb::vReadPointRow(rs, index, *point, version);
         sink(rs, baseColumn, std::move(point));

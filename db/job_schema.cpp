@@ -148,18 +148,8 @@ const char* TableOfSelector(int table) {
 
 // Runs `body` in one transaction; a database failure (a failed commit
 // included) is logged with `logFormat`, rolled back and reported as false.
-template <class Body>
-bool bInTransaction(const wchar_t* logFormat, Body body) {
-    try {
-        CJobTransaction txn(CJobTransaction::eOwn);
-        body();
-        txn.Commit();
-        return true;
-    } catch (CppSQLite3Exception& e) {
-        kvdb::vLogFailure(logFormat, e.TerrorMessage());
-        g_JobDb.rollback();
-        return false;
-    }
+bool bInTransaction(const wchar_t* logFormat, const std::function<void()>& body) {
+    return CJobTransaction::bRunOwn(logFormat, body);
 }
 
 // The version row of a fresh or upgraded database, the value bound.
@@ -242,9 +232,9 @@ bool CJobDatabase::DataBase_Close() {
 
 void CJobDatabase::DataBase_BeginTransaction() { g_JobDb.begin(); }
 
-void CJobDatabase::DataBase_CommitTransaction() { g_JobDb.commit(); }
+bool CJobDatabase::DataBase_CommitTransaction() { return g_JobDb.commit() == 0; }
 
-void CJobDatabase::DataBase_RollbackTransaction() { g_JobDb.rollback(); }
+void CJobDatabase::DataBase_RollbackTransaction() { CJobTransaction::RollbackOpen(); }
 
 void CJobDatabase::DataBase_Creat_GPSPointArray_Table() {
     g_JobDb.executeUpdate(kvdb::strCreateBaseTable().c_str());

@@ -4,7 +4,9 @@
 
 #include <cassert>
 
+#include "db/db_text.h"
 #include "kvrtk/job_database.h"
+#include "kvrtk/model/point_row_store.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ CJobTransaction::CJobTransaction(Kind kind)
 CJobTransaction::~CJobTransaction() {
     if (m_bHolds) g_JobDb.rollback();
     if (m_kind == eBulk) CJobDatabase::m_bTransaction = m_nSavedFlag;
+    assert(CJobDatabase::m_bTransaction == 0 || CJobDatabase::m_bTransaction == 1);
 }
 
 bool CJobTransaction::bStillOpen() const { return g_JobDb.isInTransaction(); }
@@ -68,3 +71,48 @@ void CJobTransaction::WriteAhead() {
     if (!m_bHolds || !g_JobDb.isInTransaction()) return;
     sqlite3_db_cacheflush(g_JobDb.handle());
 }
+
+void CJobTransaction::RollbackOpen() { g_JobDb.rollback(); }
+
+bool CJobTransaction::bRunOwn(const wchar_t* logFormat, const std::function<void()>& body) {
+    try {
+        CJobTransaction txn(eOwn);
+        body();
+        txn.Commit();
+        return true;
+    } catch (CppSQLite3Exception& e) {
+        kvdb::vLogFailure(logFormat, e.TerrorMessage());
+        RollbackOpen();
+        return false;
+    }
+}
+
+namespace {
+
+// The job database's bulk write: a bulk transaction around the rows. Its
+// own failures (a refused statement, a failed commit) end it as false.
+class CJobDbBatch : public IPointRowBatch {
+public:
+    bool bBegun() const override { return m_txn.bBegun(); }
+    bool bStillOpen() const override { return m_txn.bStillOpen(); }
+    bool bRunAndCommit(const std::function<bool()>& body) override {
+        try {
+            if (!body()) {
+                m_txn.Rollback();
+                return false;
+            }
+            m_txn.Commit();
+            return true;
+        } catch (CppSQLite3Exception&) {
+            m_txn.Rollback();
+            return false;
+        }
+    }
+
+private:
+    CJobTransaction m_txn{CJobTransaction::eBulk};
+};
+
+}  // namespace
+
+std::unique_ptr<IPointRowBatch> kvBeginJobDbBatch() { return std::make_unique<CJobDbBatch>(); }

@@ -15,7 +15,7 @@ using kvdb::PointTable;
 // not the edit began the transaction.
 bool bFail(const wchar_t* format, CppSQLite3Exception& e, bool rollback = true) {
     kvdb::vLogFailure(format, e.TerrorMessage());
-    if (rollback) g_JobDb.rollback();
+    if (rollback) CJobTransaction::RollbackOpen();
     return false;
 }
 

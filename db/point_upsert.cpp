@@ -40,7 +40,7 @@ bool bFirstMatch(CppSQLite3PreparedStmt& stmt, PointTable table, const CString& 
 
 bool bFail(const wchar_t* format, CppSQLite3Exception& e) {
     kvdb::vLogFailure(format, e.TerrorMessage());
-    g_JobDb.rollback();
+    CJobTransaction::RollbackOpen();
     return false;
 }
 

@@ -43,6 +43,7 @@ public:
     }
     bool bRemoveStakePoint(const CString& name) override { return CPointTables::Db_RemoveOneStakePt_Name(name); }
     int nRunStatement(const char* sql) override { return CPointTables::RunexecDML(sql); }
+    std::unique_ptr<IPointRowBatch> BeginBatch() override { return kvBeginJobDbBatch(); }
 };
 
 }  // namespace

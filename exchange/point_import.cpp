@@ -3,9 +3,9 @@
 //
 // A file is read whole and every line checked first (ReadPointList): a line
 // that is not a point refuses the file before anything is stored. The points
-// are then added one by one through bAddOnePt, which writes
-// each row inside the file's bulk transaction (CJobTransaction; the row
-// writes open none of their own meanwhile). A row the database
+// are then added one by one through bAddOnePt, which writes each row inside
+// the file's bulk write of the row store (IPointRowBatch: on the job database
+// one transaction; the row writes open none of their own meanwhile). A row the database
 // refuses rolls the whole transaction back; the reader notices that the
 // connection has fallen back to autocommit, stops, and takes the points of
 // this file back out of memory with the library's undo log, so that memory
@@ -18,7 +18,8 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/job_database.h"
+#include "kvrtk/support/progress.h"
+#include "kvrtk/model/point_row_store.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ ImportProgress SetImportProgress(ImportProgress progress) {
     return old;
 }
 
+// The reader reports through the process's progress sink; a callback set
+// with SetImportProgress (the older way, kept for its callers) hears it too.
 void vReportImportProgress(long long linesRead) {
     if (Progress()) Progress()(linesRead);
+    kvReportProgress(kvprogress::kReadingPoints, linesRead);
 }
 
 PointListRead ReadPointList(const CString& path, PointListKind kind, int format) {
@@ -101,34 +105,15 @@ BOOL CGPSPoints::bGet84PtFromStr(const CString& line, int format) {
 }
 
 BOOL CGPSPoints::bAddInOneTransaction(const PointSource& next, BOOL always) {
-    CJobTransaction txn(CJobTransaction::eBulk);
-    if (!txn.bBegun()) return FALSE;
-    std::vector<Undo> log;
-    m_pUndo = &log;
-    bool ok = true;
-    try {
+    return bAddUndoable([&](const IPointRowBatch& batch) {
         CPointArray point;
-        while (ok && next(point)) {
+        while (next(point)) {
             bAddOnePt(point, nullptr, always);
             // A refused row has rolled the whole transaction back.
-            if (!txn.bStillOpen()) ok = false;
+            if (!batch.bStillOpen()) return false;
         }
-        if (ok) txn.Commit();
-    } catch (CppSQLite3Exception&) {
-        ok = false;
-    } catch (...) {
-        m_pUndo = nullptr;
-        txn.Rollback();
-        vUndo(log);
-        throw;
-    }
-    m_pUndo = nullptr;
-    if (!ok) {
-        txn.Rollback();
-        vUndo(log);
-        return FALSE;
-    }
-    return TRUE;
+        return true;
+    });
 }
 
 BOOL CGPSPoints::bReadPointFile(const CString& path, const PointFromLine& make, BOOL always) {

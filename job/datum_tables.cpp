@@ -22,18 +22,11 @@ bool CRTKDoc::DataBase_Record_NewDatum() {
 }
 
 bool CRTKDoc::DataBase_Record_CurNewDatum() {
-    try {
-        CJobTransaction txn(CJobTransaction::eOwn);
+    return CJobTransaction::bRunOwn(L"DataBase_Record_CurNewDatum : %s", [this] {
         DataBase_Clear_NewDatum();
         if (!m_pCurDatumNew) m_pCurDatumNew = new CDatumNew;
         DataBase_Record_OneNewDatum(m_pCurDatumNew);
-        txn.Commit();
-    } catch (CppSQLite3Exception& e) {
-        Logger::Log(1, L"DataBase_Record_CurNewDatum : %s", e.TerrorMessage());
-        g_JobDb.rollback();
-        return false;
-    }
-    return true;
+    });
 }
 
 bool CRTKDoc::DataBase_Import_Datum_Cur_Table() {

@@ -29,20 +29,20 @@ bool CRTKDoc::IniteMulitDatum() {
     return true;
 }
 
-void CRTKDoc::RecordNewDatums() {
+bool CRTKDoc::RecordNewDatums() {
     CAtomicFile file;
-    if (!file.Open(newDatumsPath())) return;
+    if (!file.Open(newDatumsPath())) return false;
     try {
         CArchive ar(&file, CArchive::store);
         ar << static_cast<int>(m_MultiDatum.size());
         for (CDatumNew* s : m_MultiDatum) s->Serialize(ar);
         ar.Close();
     } catch (const CFileException&) {
-        return;  // the old file stays
+        return false;  // the old file stays
     } catch (const CArchiveException&) {
-        return;
+        return false;
     }
-    file.Commit();
+    return file.Commit() != FALSE;
 }
 
 CDatumNew* CRTKDoc::MultiDatum_Get(int index) const {

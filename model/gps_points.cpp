@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "kvrtk/model/points.h"
-#include "kvrtk/job_database.h"
+#include "kvrtk/sqlite.h"  // CppSQLite3Exception: what the row store's queries throw
 #include "model/name_key.h"
 #include "model/point_draw_cache.h"
 #include "kvrtk/platform/win/win.h"

@@ -1,11 +1,12 @@
 // CGPSPoints: archive and text forms, and the library's rows in the job
 // database (through the installed row store).
+#include <cassert>
 #include <memory>
 #include <vector>
 
 #include "kvrtk/model/point_row_store.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/job_database.h"
+#include "kvrtk/support/progress.h"
 #include "model/text_form.h"
 #include "support/load_all.h"
 
@@ -130,34 +131,23 @@ BOOL CGPSPoints::bReadGroups(CStdioFileCe& file, std::vector<std::unique_ptr<CGP
     return TRUE;
 }
 
-BOOL CGPSPoints::bAddGroups(const std::vector<std::unique_ptr<CGPSPointArray>>& groups,
-                            const std::function<bool()>& first) {
-    // All groups are stored in one transaction; a failure anywhere takes back
-    // both the database rows and the library's memory.
-    CJobTransaction txn(CJobTransaction::eBulk);
-    if (!txn.bBegun()) return FALSE;
+BOOL CGPSPoints::bAddUndoable(const std::function<bool(const IPointRowBatch& batch)>& add) {
+    IPointRowStore* store = kvGetPointRowStore();
+    if (!store) return FALSE;  // no store: nothing may be written
+    std::unique_ptr<IPointRowBatch> batch = store->BeginBatch();
+    if (!batch || !batch->bBegun()) return FALSE;
+    // One log at a time: a nested one would cut the outer one short.
+    assert(m_pUndo == nullptr);
     std::vector<Undo> log;
     m_pUndo = &log;
-    bool ok = true;
+    bool ok = false;
     try {
-        if (first && (!first() || !txn.bStillOpen())) ok = false;
-        for (size_t g = 0; g < groups.size() && ok; ++g) {
-            CGPSPointArray& group = *groups[g];
-            // The group's points one by one, as bAddPoints adds them, so that
-            // a refused point stops the read: the refusal has already rolled
-            // the transaction back, and going on would store the rest
-            // outside any transaction.
-            for (INT_PTR p = 0; p < group.GetSize() && ok; ++p) {
-                if (!bAddOnePt(*group.GetAt(p), &group.m_RefPt, FALSE) || !txn.bStillOpen()) ok = false;
-            }
-        }
-        if (ok) txn.Commit();
-    } catch (CppSQLite3Exception&) {
-        ok = false;
+        ok = batch->bRunAndCommit([&] { return add(*batch); });
     } catch (...) {
-        // Anything else (memory) still takes the read back before it goes on.
+        // Anything else (memory) still takes the rows and the memory back
+        // before it goes on.
         m_pUndo = nullptr;
-        txn.Rollback();
+        batch.reset();
         vUndo(log);
         throw;
     }
@@ -165,11 +155,29 @@ BOOL CGPSPoints::bAddGroups(const std::vector<std::unique_ptr<CGPSPointArray>>& 
     if (!ok) {
         // Inside a command's transaction the refused row has rolled it back
         // already, or the command rolls it back on this FALSE.
-        txn.Rollback();
         vUndo(log);
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CGPSPoints::bAddGroups(const std::vector<std::unique_ptr<CGPSPointArray>>& groups,
+                            const std::function<bool()>& first) {
+    // All groups are stored in one transaction; a failure anywhere takes back
+    // both the database rows and the library's memory.
+    return bAddUndoable([&](const IPointRowBatch& batch) {
+        if (first && (!first() || !batch.bStillOpen())) return false;
+        CProgressCounter progress(kvprogress::kStoringPoints);
+        for (const auto& group : groups) {
+            // The group's points one by one, as bAddPoints adds them, so that
+            // a refused point stops the read: the refusal has already rolled
+            // the transaction back, and going on would store the rest
+            // outside any transaction.
+            for (INT_PTR p = 0; p < group->GetSize(); ++p, progress.vStep())
+                if (!bAddOnePt(*group->GetAt(p), &group->m_RefPt, FALSE) || !batch.bStillOpen()) return false;
+        }
+        return true;
+    });
 }
 
 BOOL CGPSPoints::bReadFile(CStdioFileCe& file) {

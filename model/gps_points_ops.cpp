@@ -8,7 +8,7 @@
 #include "kvrtk/platform/base/rectrange.h"
 #include "kvrtk/geometry/cogo.h"
 #include "kvrtk/model/points.h"
-#include "kvrtk/job_database.h"
+#include "kvrtk/sqlite.h"  // CppSQLite3Exception: what the row store's queries throw
 #include "model/point_draw_cache.h"
 
 namespace {

@@ -29,3 +29,17 @@ bool IPointRowStore::bAddStakePoint(CPointArray&, int) { return false; }
 bool IPointRowStore::bReplaceStakePoint(CPointArray&, CPointArray&, int) { return false; }
 bool IPointRowStore::bRemoveStakePoint(const CString&) { return false; }
 int IPointRowStore::nRunStatement(const char*) { return -1; }
+
+namespace {
+
+// The batch of a store without transactions: each row is kept as written.
+class CRowByRowBatch : public IPointRowBatch {
+public:
+    bool bBegun() const override { return true; }
+    bool bStillOpen() const override { return true; }
+    bool bRunAndCommit(const std::function<bool()>& body) override { return body(); }
+};
+
+}  // namespace
+
+std::unique_ptr<IPointRowBatch> IPointRowStore::BeginBatch() { return std::make_unique<CRowByRowBatch>(); }

@@ -2,6 +2,7 @@
 #include "kvrtk/model/station_index.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "kvrtk/model/gps_point_array.h"
@@ -103,6 +104,9 @@ int CStationIndex::nFind(const CMyObArray& groups, const CRefPt& station) const 
                 if (it == m_cells.end()) continue;
                 // Ascending group order: the first match of a cell is its lowest.
                 for (int g : it->second) {
+                    // The index follows the groups (vRebuildIndex after any
+                    // direct change): a group it names exists.
+                    assert(g >= 0 && g < groups.GetSize());
                     if (best >= 0 && g >= best) break;
                     const CGPSPointArray* group = GroupAt(groups, g);
                     if (group && group->m_RefPt == &station) {

@@ -94,7 +94,8 @@ public:
 
     // ---- multi-datum list ("NewDatums.ini" in the program folder)
     bool IniteMulitDatum();
-    void RecordNewDatums();
+    // Writes the list; false (the old file stays) when it cannot be written.
+    [[nodiscard]] bool RecordNewDatums();
     void ImportNewDatums() {}
     int MultiDatum_Size() const { return static_cast<int>(m_MultiDatum.size()); }
     int MultiDatum_GetCurIndex() const { return m_nCurMultiDatum; }

@@ -5,6 +5,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ public:
     static bool DataBase_SetOpenReadOnly(bool readOnly);
     static bool DataBase_Close();
     static void DataBase_BeginTransaction();
-    static void DataBase_CommitTransaction();
+    // False when the commit failed (the transaction is then still open).
+    [[nodiscard]] static bool DataBase_CommitTransaction();
     static void DataBase_RollbackTransaction();
 
     static bool DataBase_Creat_Tables();
@@ -229,6 +231,14 @@ public:
     void Commit();
     // Rolls back now instead of at the end of the scope.
     void Rollback();
+    // What a single-row edit does when it fails: rolls back whatever
+    // transaction is open, a bulk one included (the bulk operation notices
+    // through bStillOpen() and stops).
+    static void RollbackOpen();
+    // Runs `body` in an own transaction and commits; a database failure (a
+    // failed commit included) is logged with `logFormat` ("What : %s"),
+    // rolled back as RollbackOpen does and reported as false.
+    [[nodiscard]] static bool bRunOwn(const wchar_t* logFormat, const std::function<void()>& body);
     // Writes the changed pages into the database file now (the journal
     // first), so that the Commit that follows has almost nothing left to do:
     // a change that must be committed right after another file has been
@@ -303,5 +313,10 @@ public:
 // store it replaces. Null uninstalls.
 class IPointRowStore;
 IPointRowStore* kvInstallJobDbRowStore(bool install = true);
+
+// The row store's bulk write on the job database: a bulk CJobTransaction
+// (joining one that is open) around the rows.
+class IPointRowBatch;
+std::unique_ptr<IPointRowBatch> kvBeginJobDbBatch();
 
 KVRTK_API_END

@@ -98,7 +98,7 @@ public:
 
     // Transaction control; results are returned, nothing is thrown.
     int begin();
-    int commit();
+    [[nodiscard]] int commit();
     int rollback();
     // Whether a transaction is open (the connection is not in autocommit).
     bool isInTransaction() const;

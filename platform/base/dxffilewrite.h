@@ -117,7 +117,7 @@ public:
     // Finishes the drawing (end of file) and puts it in place. False, with no
     // file left and an existing one untouched, when any write failed, a
     // section or table was left open, or the file could not be committed.
-    bool Close();
+    [[nodiscard]] bool Close();
     bool IsOpen() const;
 
     // Sections and tables nest: a table only inside the tables section,

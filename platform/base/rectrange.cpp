@@ -1,6 +1,7 @@
 #include "kvrtk/platform/base/rectrange.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -110,6 +111,10 @@ void CRectRange::LPtoDP(double x, double y, double& px, double& py) const {
     double vx, vy;
     vToView(x, y, vx, vy);
     double s = FitScale(m_rect, m_maxX - m_minX, m_maxY - m_minY, m_scale);
+    // The extent is never inverted and the scale divides: both are kept so
+    // by every change of the range.
+    assert(m_minX <= m_maxX && m_minY <= m_maxY);
+    assert(s > 0.0 && std::isfinite(s));
     double rcx = (m_rect.left + m_rect.right) / 2.0, rcy = (m_rect.top + m_rect.bottom) / 2.0;
     px = rcx + (vy - (m_minY + m_maxY) / 2.0) / s;
     py = rcy - (vx - (m_minX + m_maxX) / 2.0) / s;

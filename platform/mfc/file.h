@@ -122,7 +122,7 @@ public:
     // it or the target is not a regular file.
     BOOL Open(LPCTSTR targetName, UINT openFlags = modeCreate | modeWrite, CFileException* error = nullptr) override;
     // Syncs and renames; FALSE (target untouched) on any failure.
-    BOOL Commit();
+    [[nodiscard]] BOOL Commit();
     void Abort() override;
     // The temporary file's path while it is open (empty otherwise), for a
     // writer that fills it through another handle, as a database does.

@@ -54,7 +54,7 @@ void RunNewDatums(const uint8_t* data, size_t size) {
         CRTKDoc doc;
         kvfuzz::Check(doc.IniteMulitDatum(), "an existing side file opens");
         for (int i = 0; i < doc.MultiDatum_Size(); ++i) systems.push_back(kvfuzz::Bytes(*doc.MultiDatum_Get(i)));
-        doc.RecordNewDatums();
+        kvfuzz::Check(doc.RecordNewDatums(), "the side file is written");
     }
     CRTKDoc doc;
     kvfuzz::Check(doc.IniteMulitDatum(), "the written side file opens");
@@ -97,7 +97,7 @@ void WriteSeeds(const kvfuzz::Seeds& seeds) {
             d->bSetDatumType(type);
             doc.MultiDatum_Add(d.release());
         }
-        doc.RecordNewDatums();
+        kvfuzz::Check(doc.RecordNewDatums(), "the side file is written");
         seeds.Add("new-datums", std::string(1, 1) + kvfuzz::ReadBytes(ProgramFile("NewDatums.ini")));
     }
     seeds.Add("inner-net", std::string(1, 2) + "TJVRS-RTCM23\r\n192.168.1.20:2101\r\n用户\r\n");

@@ -82,7 +82,7 @@ inline bool AddPointsInBulk(CRTKDoc& doc, int count) {
         p.m_strName.Format(L"B%d", i);
         ok = doc.m_pGPSPoints->bAddOnePt(p, nullptr, TRUE) != FALSE;
     }
-    CJobDatabase::DataBase_CommitTransaction();
+    ok = CJobDatabase::DataBase_CommitTransaction() && ok;
     CJobDatabase::m_bTransaction = 1;
     return ok;
 }

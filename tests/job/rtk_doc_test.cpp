@@ -291,7 +291,7 @@ TEST(JobDocument, MultiDatumList) {
     EXPECT_EQ(pGetNewDatum()->strName, CString(L"C"));
 
     // The side file round-trips the list.
-    doc.RecordNewDatums();
+    EXPECT_TRUE(doc.RecordNewDatums());
     CRTKDoc other;
     EXPECT_TRUE(other.IniteMulitDatum());
     ASSERT_EQ(other.MultiDatum_Size(), 3);

@@ -149,7 +149,7 @@ TEST_F(NameIndex, LookupsAgreeWithAWalkThroughAnyRunOfChanges) {
             break;
         }
     }
-    g_JobDb.commit();
+    EXPECT_EQ(g_JobDb.commit(), 0);
     CJobDatabase::m_bTransaction = 1;
 }
 
@@ -179,7 +179,7 @@ TEST_F(NameIndex, ManyNamesComeAndGo) {
             if (found) ASSERT_EQ(xyh.x, double(j));
         }
     }
-    g_JobDb.commit();
+    EXPECT_EQ(g_JobDb.commit(), 0);
     CJobDatabase::m_bTransaction = 1;
     EXPECT_EQ(lib.GetSize(FALSE), 0);
 }

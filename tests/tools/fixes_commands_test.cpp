@@ -128,7 +128,7 @@ TEST_F(FixCommands, BadUsageAndFailures) {
         {"track '" + home.native("nojob.rpb") + "'" + nmea + "'" + home.native("t.trk") + "'", 1, ""},
         {"chart " + job + nmea + "'" + home.native("c.png") + "' --half-range -1", 2, "half-range"},
         {"panel '" + home.native("p.png") + "' --azimuth 10", 2, "usage"},
-        {"panel '" + home.native("p.png") + "' --azimuth x --speed 1", 2, "usage"},
+        {"panel '" + home.native("p.png") + "' --azimuth x --speed 1", 2, "--azimuth: expected a number"},
         {"area " + job + " A", 2, "usage"},
         {"area " + job + " A NOPE", 1, "no point named NOPE"},
         {"distance " + job + " A", 2, "usage"},

@@ -107,8 +107,8 @@ TEST_F(RouteCommand, FailuresAndUsage) {
     };
     const Case cases[] = {
         {"route", 2, "usage: kvrtk route"},
-        {"route job.rpb --at 1", 2, "usage"},
-        {"route job.rpb --at 1,x", 2, "usage"},
+        {"route job.rpb --at 1", 2, "--at: expected X,Y or X,Y,H"},
+        {"route job.rpb --at 1,x", 2, "--at: expected X,Y or X,Y,H"},
         {"route job.rpb --at 1,2 --nmea f.nmea", 2, "usage"},
         {"route job.rpb --bogus", 2, "usage"},
         {"route job.rpb --segment J2", 2, "usage"},
@@ -122,7 +122,7 @@ TEST_F(RouteCommand, FailuresAndUsage) {
         {"route job.rpb --gpsd 127.0.0.1:99999", 2, "usage"},
         {"route job.rpb --at 1,2 --gpsd 127.0.0.1", 2, "usage"},
         {"route job.rpb --fixes 2", 2, "usage"},                  // no fix source
-        {"route job.rpb --nmea f.nmea --fixes 0", 2, "usage"},
+        {"route job.rpb --nmea f.nmea --fixes 0", 2, "--fixes: expected a whole number"},
     };
     for (const Case& c : cases) {
         const Result r = Kvrtk(home, c.args);

@@ -1,8 +1,6 @@
 // kvrtk chart: the position chart of receiver fixes around the first one.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
 
 namespace kvtool {
 
@@ -31,6 +30,8 @@ const Command kChart{"chart",
                      "Only the horizontal positions are drawn; heights play no part in the chart.",
                      RunChart, 310};
 
+const OptionRange kHalfRange{"--half-range", "a number of metres", 0, 1e7, true};
+
 double NiceHalfRange(double largest) {
     for (double decade = 0.01; decade <= 1000.0; decade *= 10.0)
         for (double step : {1.0, 2.0, 5.0})
@@ -43,23 +44,13 @@ int RunChart(const Args& given) {
     double halfRange = 0.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--half-range") continue;
-        if (i + 1 >= args.size()) return Usage(kChart);
-        char* end = nullptr;
-        errno = 0;
-        halfRange = std::strtod(args[i + 1].c_str(), &end);
-        if (errno != 0 || !end || *end != '\0' || !std::isfinite(halfRange) || halfRange <= 0 || halfRange > 1e7) {
-            std::fprintf(stderr, "kvrtk: --half-range needs a positive number of metres\n");
-            return Usage(kChart);
-        }
+        if (i + 1 >= args.size() || !ReadOptionNumber(args[i + 1], kHalfRange, halfRange)) return BadOption(kHalfRange);
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         break;
     }
     FixInput input;
     std::string error;
-    if (!TakeFixInput(args, input, error)) {
-        std::fprintf(stderr, "kvrtk: %s\n", error.c_str());
-        return Usage(kChart);
-    }
+    if (!TakeFixInput(args, input, error)) return RefuseFixInput(input, error, kChart);
     if (args.size() != 2 || args[0].empty() || args[0][0] == '-' || args[1].empty() || args[1][0] == '-')
         return Usage(kChart);
     std::unique_ptr<CRTKDoc> doc = OpenJob(args[0], error);

@@ -17,6 +17,7 @@
 #include "kvrtk/stakeout.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/demo_steps.h"
+#include "tools/kvrtk/field_text.h"
 #include "tools/kvrtk/job_access.h"
 
 namespace kvtool {
@@ -55,8 +56,23 @@ bool readSystem(const std::string& file, CDatumNew& system, std::string& error) 
         auto eq = line.find('=');
         if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
     }
-    auto num = [&](const char* key) { return std::atof(kv[key].c_str()); };
-    CDatumBase* proj = CDatumBase::pCreate(std::atoi(kv["projection-type"].c_str()));
+    // Every value is a strict number: a missing or mistyped one names its key
+    // rather than becoming 0.
+    static const char* const kNumberKeys[] = {
+            "projection-type", "latitude-of-origin-deg", "central-meridian-deg", "scale", "false-easting",
+            "false-northing", "a", "inverse-flattening", "projection-height", "dx", "dy", "dz", "rx", "ry", "rz",
+            "scale-ppm"};
+    std::map<std::string, double> number;
+    for (const char* key : kNumberKeys) {
+        if (!ParseNumber(kv[key], number[key])) {
+            error = file + ": " + key + ": not a number";
+            return false;
+        }
+    }
+    auto num = [&](const char* key) { return number[key]; };
+    const double type = num("projection-type");
+    CDatumBase* proj =
+            type == std::floor(type) && std::fabs(type) < 1e6 ? CDatumBase::pCreate(static_cast<int>(type)) : nullptr;
     if (!proj) {
         error = file + ": unknown projection type";
         return false;

@@ -1,8 +1,7 @@
 // kvrtk draw: the map window of a job, rendered off-screen to a PNG picture.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 #include "commands.h"
 #include "file_checks.h"
@@ -11,37 +10,15 @@
 #include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
 #include "kvrtk/views/map_graph.h"
+#include "option_number.h"
 
 namespace kvtool {
 namespace {
 
-constexpr long kMaxSide = 16384;
-constexpr long long kMaxPixels = 1LL << 28;
-
-bool ReadNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-bool ReadSize(const std::string& text, int& w, int& h) {
-    size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    double a, b;
-    if (!ReadNumber(text.substr(0, x), a) || !ReadNumber(text.substr(x + 1), b)) return false;
-    if (a != std::floor(a) || b != std::floor(b) || a < 1 || b < 1 || a > kMaxSide || b > kMaxSide) return false;
-    if (static_cast<long long>(a) * static_cast<long long>(b) > kMaxPixels) return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
-    return true;
-}
-
-bool ReadPair(const std::string& text, double& x, double& y) {
-    size_t comma = text.find(',');
-    return comma != std::string::npos && ReadNumber(text.substr(0, comma), x) && ReadNumber(text.substr(comma + 1), y);
-}
+// 16384 x 16384 pixels (1 GiB of 32-bit pixels) at the most.
+const OptionRange kSize{"--size", "WIDTHxHEIGHT", 1, 16384};
+const OptionRange kCenter{"--center", "X,Y (grid north, east) in metres"};
+const OptionRange kScale{"--scale", "a number of metres per pixel", 0, HUGE_VAL, true};
 
 // True when both paths name the same file (or would once created).
 bool SameFile(const std::string& a, const std::string& b) {
@@ -63,23 +40,15 @@ int RunDraw(const Args& args) {
             names = true;
         } else if (a == "--codes") {
             codes = true;
-        } else if (a == "--size" && hasValue) {
-            if (!ReadSize(args[++i], width, height)) {
-                std::fprintf(stderr, "kvrtk: --size takes WxH, whole pixels from 1 to %ld, at most %lld pixels\n", kMaxSide,
-                             kMaxPixels);
-                return 2;
-            }
-        } else if (a == "--center" && hasValue) {
-            if (!ReadPair(args[++i], cx, cy)) {
-                std::fprintf(stderr, "kvrtk: --center takes X,Y (grid north, east) in metres\n");
-                return 2;
-            }
+        } else if (a == "--size") {
+            if (!hasValue || !ReadOptionSize(args[++i], kSize, width, height)) return BadOption(kSize);
+        } else if (a == "--center") {
+            std::vector<double> xy;
+            if (!hasValue || !ReadOptionNumbers(args[++i], kCenter, 2, 2, xy)) return BadOption(kCenter);
+            cx = xy[0], cy = xy[1];
             haveCenter = true;
-        } else if (a == "--scale" && hasValue) {
-            if (!ReadNumber(args[++i], scale) || !(scale > 0)) {
-                std::fprintf(stderr, "kvrtk: --scale takes the metres per pixel, a number above 0\n");
-                return 2;
-            }
+        } else if (a == "--scale") {
+            if (!hasValue || !ReadOptionNumber(args[++i], kScale, scale)) return BadOption(kScale);
             haveScale = true;
         } else if (a == "--overlay" && hasValue) {
             overlay = args[++i];

@@ -23,6 +23,8 @@
 #include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/gis_exchange.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
+#include "tools/kvrtk/progress_bar.h"
 
 namespace kvtool {
 
@@ -93,32 +95,6 @@ const CommandRegistration exportCommand({
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});
 
-// A progress bar on stderr for a long read at a terminal.
-class ProgressBar {
-public:
-    explicit ProgressBar(long long total) : m_total(total) {
-        m_old = kvexchange::SetImportProgress([this](long long lines) { Draw(lines); });
-    }
-    ~ProgressBar() {
-        kvexchange::SetImportProgress(std::move(m_old));
-        std::fputc('\n', stderr);
-    }
-    ProgressBar(const ProgressBar&) = delete;
-    ProgressBar& operator=(const ProgressBar&) = delete;
-
-private:
-    void Draw(long long lines) {
-        const int width = 40;
-        const long long done = m_total > 0 ? std::min(lines, m_total) * width / m_total : width;
-        std::string bar(static_cast<size_t>(done), '#');
-        bar.resize(width, ' ');
-        std::fprintf(stderr, "\r[%s] %lld lines", bar.c_str(), lines);
-        std::fflush(stderr);
-    }
-    long long m_total;
-    kvexchange::ImportProgress m_old;
-};
-
 // Lines of a file (a last line without its end counts); -1 when it cannot be read.
 long long CountLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -133,11 +109,14 @@ long long CountLines(const std::string& path) {
     return lines + (last != '\n');
 }
 
-bool ParseInt(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    value = std::atoi(text.c_str());
+const OptionRange kImportFormat{"--format", "a line format", 0, kvexchange::kLastImportFormat};
+const OptionRange kGridLayout{"grid:N", "a layout", 0, 15, false, true, " without 13"};
+
+// A whole number in the range, for an int.
+bool ReadOptionInt(const std::string& text, const OptionRange& range, int& value) {
+    long long v = 0;
+    if (!ReadOptionWhole(text, range, v)) return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -171,9 +150,7 @@ int RunImport(const Args& args) {
     const bool needsFormat = !power && !project;
     if ((needsFormat && formatText.empty()) || (project && !formatText.empty())) return Usage(cmd);
     int format = 0;
-    if (!formatText.empty() && !ParseInt(formatText, format)) return Usage(cmd);
-    if (!formatText.empty() && format > kvexchange::kLastImportFormat)
-        return Fail("unknown line format " + formatText + " (0-7)");
+    if (!formatText.empty() && !ReadOptionInt(formatText, kImportFormat, format)) return BadOption(kImportFormat);
     const std::string& jobPath = pos[0];
     const std::string& file = pos[1];
     std::string error;
@@ -382,8 +359,8 @@ int RunExport(const Args& args) {
     const bool document =
         format == "project" || format == "html" || format == "kml" || format == "dxf" || gisFormat;
     if (format.rfind("grid:", 0) == 0) {
-        if (!ParseInt(format.substr(5), layout) || !kvexchange::bIsGridLayout(layout))
-            return Fail("unknown grid layout '" + format.substr(5) + "' (0-15 without 13)");
+        if (!ReadOptionInt(format.substr(5), kGridLayout, layout) || !kvexchange::bIsGridLayout(layout))
+            return BadOption(kGridLayout);
     } else if (!document) {
         for (const ListFormat& f : kListFormats)
             if (format == f.name) list = &f;

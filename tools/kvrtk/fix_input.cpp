@@ -1,19 +1,21 @@
 // Fix-source options of the kvrtk commands.
 #include "tools/kvrtk/fix_input.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "kvrtk/platform/comm/gpsd_source.h"
 #include "kvrtk/platform/comm/nmea_reader.h"
 #include "kvrtk/model/fix_point.h"
+#include "tools/kvrtk/option_number.h"
 
 namespace kvtool {
 
 namespace {
+
+const OptionRange kFixes{"--fixes", "a whole number of fixes", 1, 1e12};
+const OptionRange kTimeout{"--timeout", "a number of seconds", 0, HUGE_VAL, true};
 
 bool bEndsWith(const std::string& s, const char* tail) {
     const std::string t(tail);
@@ -99,22 +101,22 @@ bool TakeFixInput(Args& args, FixInput& input, std::string& error) {
             // The address is optional: the next argument is one unless it is
             // an option or one of the files the commands take.
             if (i + 1 < args.size() && bLooksLikeAddress(args[i + 1])) input.gpsdAddress = args[++i];
-        } else if (a == "--fixes" || a == "--timeout") {
+        } else if (a == "--fixes") {
             std::string text;
-            char* end = nullptr;
-            if (!value(text)) {
-                error = a + " needs a number";
+            long long n = 0;
+            if (!value(text) || !ReadOptionWhole(text, kFixes, n)) {
+                error = OptionExpected(kFixes);
+                input.valueRefused = true;
                 return false;
             }
-            errno = 0;
-            const double v = std::strtod(text.c_str(), &end);
-            if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v <= 0 ||
-                (a == "--fixes" && (v != std::floor(v) || v > 1e12))) {
-                error = a + " needs a positive number, not \"" + text + "\"";
+            input.maxFixes = static_cast<long>(n);
+        } else if (a == "--timeout") {
+            std::string text;
+            if (!value(text) || !ReadOptionNumber(text, kTimeout, input.timeoutSeconds)) {
+                error = OptionExpected(kTimeout);
+                input.valueRefused = true;
                 return false;
             }
-            if (a == "--fixes") input.maxFixes = static_cast<long>(v);
-            else input.timeoutSeconds = v;
         } else {
             rest.push_back(a);
         }
@@ -125,6 +127,11 @@ bool TakeFixInput(Args& args, FixInput& input, std::string& error) {
     }
     args = rest;
     return true;
+}
+
+int RefuseFixInput(const FixInput& input, const std::string& error, const Command& cmd) {
+    std::fprintf(stderr, "kvrtk: %s\n", error.c_str());
+    return input.valueRefused ? 2 : Usage(cmd);
 }
 
 int ReadFixes(const FixInput& input, const std::function<void(const KvGpsFix&)>& each, std::string& error,

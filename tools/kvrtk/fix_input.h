@@ -19,11 +19,17 @@ struct FixInput {
     std::string gpsdAddress;
     long maxFixes = -1;
     double timeoutSeconds = 5.0;
+    bool valueRefused = false;  // TakeFixInput refused the number of --fixes or --timeout
 };
 
 // Takes the fix-source options out of args (the rest stays, in order);
 // false with the reason on bad or missing options.
 bool TakeFixInput(Args& args, FixInput& input, std::string& error);
+
+// What a command does when TakeFixInput refused its options: prints the
+// reason, then the synopsis unless the reason is a refused number (that line
+// says all), and returns 2.
+int RefuseFixInput(const FixInput& input, const std::string& error, const Command& cmd);
 
 // Opens the source and hands each fix to `each`; stops at the end of the
 // source, after the fix count, or after the time-out (the epoch still being

@@ -1,13 +1,12 @@
 // kvrtk panel: paints the azimuth and speed panel.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 
 #include "kvrtk/views/azi_panel.h"
 #include "tools/kvrtk/commands.h"
+#include "tools/kvrtk/option_number.h"
 
 namespace kvtool {
 
@@ -20,12 +19,8 @@ const Command kPanel{"panel", "kvrtk panel OUT.png --azimuth DEGREES --speed M_P
                      "and the speed in m/s, or in km/h with --kmh, and prints the two panel texts.",
                      RunPanel, 320};
 
-bool ParseNumber(const std::string& text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
+const OptionRange kAzimuth{"--azimuth", "a number of degrees"};
+const OptionRange kSpeed{"--speed", "a number of metres per second", 0.0};
 
 int RunPanel(const Args& args) {
     std::string out;
@@ -34,8 +29,9 @@ int RunPanel(const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--azimuth" || a == "--speed") {
+            const OptionRange& range = a == "--azimuth" ? kAzimuth : kSpeed;
             double v = 0;
-            if (i + 1 >= args.size() || !ParseNumber(args[i + 1], v)) return Usage(kPanel);
+            if (i + 1 >= args.size() || !ReadOptionNumber(args[i + 1], range, v)) return BadOption(range);
             (a == "--azimuth" ? azimuth : speed) = v;
             (a == "--azimuth" ? haveAzimuth : haveSpeed) = true;
             ++i;
@@ -47,7 +43,7 @@ int RunPanel(const Args& args) {
             return Usage(kPanel);
         }
     }
-    if (out.empty() || !haveAzimuth || !haveSpeed || speed < 0) return Usage(kPanel);
+    if (out.empty() || !haveAzimuth || !haveSpeed) return Usage(kPanel);
     azimuth = std::fmod(azimuth, 360.0);
     if (azimuth < 0) azimuth += 360.0;
     CBitmap bitmap;

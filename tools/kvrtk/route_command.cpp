@@ -1,7 +1,6 @@
 // kvrtk route: the power-line route of a job (its POWER and DAOHENG points,
 // or a route point file), its piles with their mileage, the guidance for a
 // position or a stream of NMEA fixes, and the two route exports.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "tools/kvrtk/file_checks.h"
 #include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
 #include "kvrtk/platform/win/win.h"
 
 namespace kvtool {
@@ -29,21 +29,8 @@ struct RouteArgs {
     std::string job, from, org, siwei, at, nmea, gpsd, fixes, segment, png;
 };
 
-bool parseNumbers(const std::string& text, std::vector<double>& values) {
-    values.clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(part.c_str(), &end);
-        if (part.empty() || errno || *end || !std::isfinite(v)) return false;
-        values.push_back(v);
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
-    }
-}
+const OptionRange kAt{"--at", "X,Y or X,Y,H (grid north, east, height) in metres"};
+const OptionRange kFixes{"--fixes", "a whole number of fixes", 1, 1e12};
 
 // A message of the route code in the command's words. The route code speaks
 // to a controller's operator in Chinese; the command says the same in English.
@@ -169,14 +156,15 @@ int RunRoute(const Args& args) {
     if (a.job.empty() || sources > 1) return Usage(cmd);
     long maxFixes = -1;  // every fix until the source ends
     if (!a.fixes.empty()) {
-        char* end = nullptr;
-        maxFixes = std::strtol(a.fixes.c_str(), &end, 10);
-        if (*end || maxFixes < 1 || (a.nmea.empty() && a.gpsd.empty())) return Usage(cmd);
+        long long n = 0;
+        if (!ReadOptionWhole(a.fixes, kFixes, n)) return BadOption(kFixes);
+        if (a.nmea.empty() && a.gpsd.empty()) return Usage(cmd);
+        maxFixes = static_cast<long>(n);
     }
     std::string gpsdHost, gpsdPort;
     if (!a.gpsd.empty() && !CGpsdSource::bParseAddress(a.gpsd, gpsdHost, gpsdPort)) return Usage(cmd);
     std::vector<double> at;
-    if (!a.at.empty() && (!parseNumbers(a.at, at) || at.size() < 2 || at.size() > 3)) return Usage(cmd);
+    if (!a.at.empty() && !ReadOptionNumbers(a.at, kAt, 2, 3, at)) return BadOption(kAt);
     std::string back, forward;
     if (!a.segment.empty()) {
         const size_t comma = a.segment.find(',');

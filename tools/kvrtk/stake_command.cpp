@@ -2,7 +2,6 @@
 // guidance window of the chosen target, one line of guidance is printed per
 // fix, the window's picture can be written per fix, and the last RTK fixed
 // position can be stored in the job as a staked point with its stake error.
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/grid_unit.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
 #include "tools/kvrtk/stake_targets.h"
 
 namespace kvtool {
@@ -30,34 +30,30 @@ namespace {
 
 constexpr double kDeg = 180.0 / 3.14159265358979323846;
 
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-bool parseSize(const std::string& text, int& w, int& h) {
-    const size_t x = text.find('x');
-    double a = 0, b = 0;
-    if (x == std::string::npos || !parseNumber(text.substr(0, x), a) || !parseNumber(text.substr(x + 1), b))
-        return false;
-    if (a < 16 || b < 16 || a > 4096 || b > 4096 || a != std::floor(a) || b != std::floor(b)) return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
-    return true;
-}
+const OptionRange kStation{"--station", "a station in the job's grid unit"};
+const OptionRange kOffset{"--offset", "an offset in the job's grid unit"};
+const OptionRange kSize{"--size", "WIDTHxHEIGHT", 16, 4096};
+const OptionRange kTimeout{"--timeout", "a number of seconds", 0, HUGE_VAL, true};
 
 struct Options {
     std::string job, nmea, gpsd, frames, record;
     bool useGpsd = false;
+    bool told = false;   // parseArgs has said what was wrong
     double timeout = 0;  // seconds without a fix that end the run; 0: wait for the source to end
     StakeTargetChoice target;
 };
 
 // Reads the arguments; false for bad usage (message already printed when it helps).
 bool parseArgs(const Args& args, Options& o) {
+    // A number that cannot be read names its option and range.
+    auto refuse = [&o](const OptionRange& range) {
+        BadOption(range);
+        o.told = true;
+        return false;
+    };
+    auto number = [&](const OptionRange& range, bool given, const std::string& text, double& out) {
+        return (given && ReadOptionNumber(text, range, out)) || refuse(range);
+    };
     int targets = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -86,10 +82,10 @@ bool parseArgs(const Args& args, Options& o) {
             if (!value(o.target.name)) return false;
             o.target.kind = StakeTargetChoice::kQuakeLine, ++targets;
         } else if (a == "--station") {
-            if (!value(v) || !parseNumber(v, o.target.station)) return false;
+            if (!number(kStation, value(v), v, o.target.station)) return false;
             o.target.hasStation = true;
         } else if (a == "--offset") {
-            if (!value(v) || !parseNumber(v, o.target.offset)) return false;
+            if (!number(kOffset, value(v), v, o.target.offset)) return false;
             o.target.hasOffset = true;
         } else if (a == "--nmea") {
             if (!value(o.nmea)) return false;
@@ -99,9 +95,9 @@ bool parseArgs(const Args& args, Options& o) {
         } else if (a == "--frames") {
             if (!value(o.frames)) return false;
         } else if (a == "--size") {
-            if (!value(v) || !parseSize(v, o.target.width, o.target.height)) return false;
+            if (!value(v) || !ReadOptionSize(v, kSize, o.target.width, o.target.height)) return refuse(kSize);
         } else if (a == "--timeout") {
-            if (!value(v) || !parseNumber(v, o.timeout) || o.timeout <= 0) return false;
+            if (!number(kTimeout, value(v), v, o.timeout)) return false;
         } else if (a == "--record") {
             if (!value(o.record) || o.record.empty()) return false;
         } else if (a.rfind("--", 0) == 0 || !o.job.empty()) {
@@ -166,7 +162,7 @@ bool RecordNameFree(CRTKDoc& doc, const std::string& name, std::string& error) {
 int RunStake(const Args& args) {
     const Command& cmd = CommandNamed("stake");
     Options o;
-    if (!parseArgs(args, o)) return Usage(cmd);
+    if (!parseArgs(args, o)) return o.told ? 2 : Usage(cmd);
     std::string host, port;
     if (o.useGpsd && !CGpsdSource::bParseAddress(o.gpsd, host, port)) return Usage(cmd);
     // Without frames the windows keep no picture: the guidance is the same and

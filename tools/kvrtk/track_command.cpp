@@ -62,10 +62,7 @@ int RunTrack(const Args& given) {
     }
     FixInput input;
     std::string error;
-    if (readPath.empty() && !TakeFixInput(args, input, error)) {
-        std::fprintf(stderr, "kvrtk: %s\n", error.c_str());
-        return Usage(kTrack);
-    }
+    if (readPath.empty() && !TakeFixInput(args, input, error)) return RefuseFixInput(input, error, kTrack);
     const std::size_t positional = readPath.empty() ? 2 : 1;
     if (args.size() != positional) return Usage(kTrack);
     for (const auto& a : args)

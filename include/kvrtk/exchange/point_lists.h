@@ -61,9 +61,11 @@ CPointArray PointFromGridLine(CString line, int format);
 CPointArray PointFrom84Line(CString line, int format);
 CPointArray PointFromPowerLine(CString line);
 
-// Progress of the file readers: called with the number of lines read so far
-// every few thousand lines and once at the end of a file. The host installs
-// one (a progress bar); returns the one it replaces. Empty by default.
+// Progress of the file readers: the number of lines read so far every few
+// thousand lines and once at the end of a file goes to the process's
+// progress sink (kvrtk/support/progress.h, task "reading points"). The
+// callback installed here hears the same counts; it is kept for hosts that
+// set it before that sink existed. Returns the one it replaces.
 using ImportProgress = std::function<void(long long linesRead)>;
 ImportProgress SetImportProgress(ImportProgress progress);
 void vReportImportProgress(long long linesRead);

@@ -45,6 +45,7 @@
 KVRTK_API_BEGIN
 
 class CStdioFileCe;
+class IPointRowBatch;
 class CRectRange;
 
 namespace kvrtk {
@@ -406,6 +407,13 @@ private:
     };
     void vUndo(std::vector<Undo>& log);
     std::vector<Undo>* m_pUndo = nullptr;
+    // Runs `add` in one bulk write of the row store with the undo log on,
+    // and commits when it gives true. When `add` gives false, the store
+    // fails or anything throws, the batch is taken back and so is every
+    // change `add` made in memory: FALSE (or the exception), and the library
+    // is as it was. `add` asks the batch whether it is still open after each
+    // row: a refused row has taken the batch back already.
+    BOOL bAddUndoable(const std::function<bool(const IPointRowBatch& batch)>& add);
 };
 
 KVRTK_API_END
