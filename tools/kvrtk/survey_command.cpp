@@ -23,6 +23,7 @@
 #include "tools/kvrtk/fix_input.h"
 #include "tools/kvrtk/grid_unit.h"
 #include "tools/kvrtk/job_access.h"
+#include "tools/kvrtk/option_number.h"
 
 namespace kvtool {
 
@@ -55,7 +56,15 @@ private:
     struct sigaction m_int{}, m_term{};
 };
 
+const OptionRange kAntennaHeight{"--antenna-height", "a height in metres", 0.0, 100.0};
+const OptionRange kTime{"--time", "a number of seconds", 0.0, 86400.0, true};
+const OptionRange kEpochs{"--epochs", "a number of epochs", 1, 1000000, false, true};
+const OptionRange kHPrecision{"--h-precision", "a precision in metres", 0.0, 1000.0, true};
+const OptionRange kVPrecision{"--v-precision", "a precision in metres", 0.0, 1000.0, true};
+const OptionRange kTimeout{"--timeout", "a number of seconds", 0.0, 1e6, true};
+
 struct Options {
+    bool told = false;  // parseArgs has said what was wrong
     std::string job, name, nmea, gpsd, code;
     bool useGpsd = false;
     SurveyMethod method = SurveyMethod::kTopo;
@@ -75,8 +84,12 @@ bool parseArgs(const Args& args, Options& o) {
             v = args[++i];
             return true;
         };
-        auto number = [&](double& out, double lo, double hi) {
-            return value() && ParseNumber(v, out) && out >= lo && out <= hi;
+        // A number that cannot be read names its option and range.
+        auto number = [&](double& out, const OptionRange& range) {
+            if (value() && ReadOptionNumber(v, range, out)) return true;
+            BadOption(range);
+            o.told = true;
+            return false;
         };
         if (a == "--nmea") {
             if (!value()) return false;
@@ -90,26 +103,28 @@ bool parseArgs(const Args& args, Options& o) {
             if (!value()) return false;
             o.code = v;
         } else if (a == "--antenna-height") {
-            if (!number(o.antenna, 0.0, 100.0)) return false;
+            if (!number(o.antenna, kAntennaHeight)) return false;
             o.hasAntenna = true;
         } else if (a == "--time") {
-            if (!number(o.time, 1e-3, 86400.0)) return false;
+            if (!number(o.time, kTime)) return false;
             o.hasTime = true;
         } else if (a == "--epochs") {
-            if (!value() || !ParseCode(v, 1000000, o.epochs)) return false;
+            double epochs = 0;
+            if (!number(epochs, kEpochs)) return false;
+            o.epochs = static_cast<long>(epochs);
             o.hasEpochs = true;
         } else if (a == "--h-precision") {
-            if (!number(o.h, 1e-4, 1000.0)) return false;
+            if (!number(o.h, kHPrecision)) return false;
             o.hasH = true;
         } else if (a == "--v-precision") {
-            if (!number(o.v, 1e-4, 1000.0)) return false;
+            if (!number(o.v, kVPrecision)) return false;
             o.hasV = true;
         } else if (a == "--fixed-only" || a == "--any-solution") {
             const int s = a == "--fixed-only" ? 1 : -1;
             if (o.solution != 0 && o.solution != s) return false;
             o.solution = s;
         } else if (a == "--timeout") {
-            if (!number(o.timeout, 1e-3, 1e6)) return false;
+            if (!number(o.timeout, kTimeout)) return false;
         } else if (a.rfind("--", 0) == 0) {
             return false;
         } else if (positional == 0) {
@@ -217,7 +232,7 @@ bool storePoint(const Options& o, const SurveySettings& s, const CSurveySession&
 int RunSurveyCommand(const Args& args) {
     const Command& cmd = CommandNamed("survey");
     Options o;
-    if (!parseArgs(args, o)) return Usage(cmd);
+    if (!parseArgs(args, o)) return o.told ? 2 : Usage(cmd);
     std::string host, port;
     if (o.useGpsd && !CGpsdSource::bParseAddress(o.gpsd, host, port)) return Usage(cmd);
 
