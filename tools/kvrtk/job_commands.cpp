@@ -1,17 +1,20 @@
 // kvrtk new | info | add-point | list | convert
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
@@ -59,37 +62,95 @@ bool builtInSystem(const std::string& name, CDatumNew& system) {
 // result converts back onto the input: a point outside the system's domain
 // (the far pole of a polar grid, a grid value beyond the projection) fails
 // one or the other instead of printing a number that means nothing.
+//
+// Converting back costs as much as converting, so it is made once per cell
+// of the input (ClosureCells) where the conversion is smooth: a sample that
+// closes within a thousandth of the tolerance vouches for the points of its
+// cell. Each point still has its own conversion checked (every step
+// succeeded, every value finite), and a cell whose sample closes less well,
+// or that touches a pole, has every point converted back.
 constexpr double kEarthRadius = 6371000.0;
 constexpr double kClosure = 1e-3;  // metres
+constexpr double kTrustedClosure = kClosure / 1000;
 
-bool wgs84ToGrid(const BLH& in, XYH& out) {
+// The cells of the input already vouched for: 0.1 degree of latitude and
+// longitude (or 10 km of grid), 10 km of height, at one observation epoch.
+class ClosureCells {
+public:
+    explicit ClosureCells(double cellSize) : m_cell(cellSize) {}
+    // True when the cell of (a, b, h) at the current epoch has a sample that closed well.
+    bool bTrusted(double a, double b, double h) const { return m_trusted.count(KeyOf(a, b, h)) != 0; }
+    void vTrust(double a, double b, double h) { m_trusted.insert(KeyOf(a, b, h)); }
+
+private:
+    struct Key {
+        long long a, b, h;
+        double epoch;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<long long>()(k.a);
+            for (size_t v : {std::hash<long long>()(k.b), std::hash<long long>()(k.h), std::hash<double>()(k.epoch)})
+                h = h * 0x9E3779B97F4A7C15ull + v;
+            return h;
+        }
+    };
+    Key KeyOf(double a, double b, double h) const {
+        return {static_cast<long long>(std::floor(a / m_cell)), static_cast<long long>(std::floor(b / m_cell)),
+                static_cast<long long>(std::floor(h / 10000.0)), dGetObservationEpoch()};
+    }
+    double m_cell;
+    std::unordered_set<Key, Hash> m_trusted;
+};
+
+bool wgs84ToGrid(const BLH& in, XYH& out, ClosureCells& cells) {
     const unsigned long failures = nGetConvertFailures();
     CGPSPoint p;
     p.BLH84Set(in);
     const XYH r = p.XYHGet();
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.h)) return false;
+    if (nGetConvertFailures() != failures) return false;
+    const double degrees[2] = {in.B / kDeg, in.L / kDeg};
+    const bool nearPole = std::fabs(degrees[0]) > 89.0;
+    if (!nearPole && cells.bTrusted(degrees[0], degrees[1], in.H)) {
+        out = r;
+        return true;
+    }
     CGPSPoint q;
     q.XYHSet(r);
     const BLH back = q.BLH84Get();
     if (nGetConvertFailures() != failures) return false;
     const double dn = (back.B - in.B) * kEarthRadius;
     const double de = std::remainder(back.L - in.L, 2 * M_PI) * std::cos(in.B) * kEarthRadius;
-    if (!(std::hypot(dn, de) <= kClosure && std::fabs(back.H - in.H) <= kClosure)) return false;
+    const double across = std::hypot(dn, de), up = std::fabs(back.H - in.H);
+    if (!(across <= kClosure && up <= kClosure)) return false;  // NaN included
+    const double closure = std::max(across, up);
+    if (closure <= kTrustedClosure && !nearPole) cells.vTrust(degrees[0], degrees[1], in.H);
     out = r;
     return true;
 }
 
-bool gridToWgs84(const XYH& in, BLH& out) {
+bool gridToWgs84(const XYH& in, BLH& out, ClosureCells& cells) {
     const unsigned long failures = nGetConvertFailures();
     CGPSPoint p;
     p.XYHSet(in);
     const BLH r = p.BLH84Get();
     if (!std::isfinite(r.B) || !std::isfinite(r.L) || !std::isfinite(r.H)) return false;
+    if (nGetConvertFailures() != failures) return false;
+    const bool nearPole = std::fabs(r.B) > 89.0 * kDeg;
+    if (!nearPole && cells.bTrusted(in.x, in.y, in.h)) {
+        out = r;
+        return true;
+    }
     CGPSPoint q;
     q.BLH84Set(r);
     const XYH back = q.XYHGet();
     if (nGetConvertFailures() != failures) return false;
-    if (!(std::hypot(back.x - in.x, back.y - in.y) <= kClosure && std::fabs(back.h - in.h) <= kClosure)) return false;
+    const double across = std::hypot(back.x - in.x, back.y - in.y), up = std::fabs(back.h - in.h);
+    if (!(across <= kClosure && up <= kClosure)) return false;  // NaN included
+    const double closure = std::max(across, up);
+    if (closure <= kTrustedClosure && !nearPole) cells.vTrust(in.x, in.y, in.h);
     out = r;
     return true;
 }
@@ -614,6 +675,7 @@ int RunConvert(const Args& args) {
     // that may wait for input, before each message on stderr (so the two
     // streams keep their order) and after every line on a terminal.
     ConvertOutput out;
+    ClosureCells cells(inverse ? 10000.0 : 0.1);
     BlockLines lines(STDIN_FILENO, [&out] { out.Flush(); });
     std::string_view line;
     long lineNo = 0;
@@ -641,11 +703,11 @@ int RunConvert(const Args& args) {
         if (ok) {
             if (!inverse) {
                 XYH r;
-                ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r);
+                ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r, cells);
                 if (ok) out.Line(unit.Show(r.x), unit.Show(r.y), 6, r.h);
             } else {
                 BLH r;
-                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r);
+                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r, cells);
                 if (ok) out.Line(r.B / kDeg, r.L / kDeg, 11, r.H);
             }
             if (!ok) {
