@@ -27,7 +27,7 @@ std::vector<int> ColumnsOf(unsigned parts) {
 // Reads the rows that `sql` selects: every column ("select *") for
 // kRowAll, else the columns of ColumnsOf(parts) in that order.
 void vReadRows(CppSQLite3PreparedStmt& stmt, PointTable table, unsigned parts,
-               const std::function<void(CPointArray&)>& visit) {
+               const std::function<bool(CPointArray&)>& visit) {
     CppSQLite3ResultSet rs = stmt.executeQuery();
     if (rs.atEnd()) return;
     // Each row gets a new record: assigning a new record over a used one
@@ -38,7 +38,7 @@ void vReadRows(CppSQLite3PreparedStmt& stmt, PointTable table, unsigned parts,
         for (; !rs.atEnd(); rs.next()) {
             CPointArray point;
             kvdb::vReadPointRow(rs, index, point, version);
-            visit(point);
+            if (!visit(point)) return;
         }
         return;
     }
@@ -68,7 +68,7 @@ void vReadRows(CppSQLite3PreparedStmt& stmt, PointTable table, unsigned parts,
             default: point.vSetPointType(static_cast<BYTE>(rs.intField(at, 0) & 0xFF)); break;
             }
         }
-        visit(point);
+        if (!visit(point)) return;
     }
 }
 
@@ -129,7 +129,7 @@ public:
     int nRunStatement(const char* sql) override { return CPointTables::RunexecDML(sql); }
 
     bool bReadGroupRows(int baseNumber, unsigned parts, bool shownOnly,
-                        const std::function<void(CPointArray&)>& visit) override {
+                        const std::function<bool(CPointArray&)>& visit) override {
         const auto& names = kvdb::PointColumnNames(PointTable::Points);
         std::string sql = strSelect(PointTable::Points, parts) + " where " + names[kvdb::kBaseNum] + " = ?";
         if (shownOnly) sql += " and (" + names[kvdb::kShowOption] + " & " + std::to_string(CPointArray::kShowBit) + ") != 0";
@@ -139,7 +139,7 @@ public:
         vReadRows(stmt, PointTable::Points, parts, visit);
         return true;
     }
-    bool bReadStakeRows(unsigned parts, const std::function<void(CPointArray&)>& visit) override {
+    bool bReadStakeRows(unsigned parts, const std::function<bool(CPointArray&)>& visit) override {
         CppSQLite3PreparedStmt stmt = g_JobDb.prepareStatement(strSelect(PointTable::Stakes, parts).c_str());
         vReadRows(stmt, PointTable::Stakes, parts, visit);
         return true;

@@ -108,6 +108,7 @@ TEST_F(JobDbTest, RowStoreReadsColumnSubsetsIntoFreshRecords) {
             seen.push_back({p.m_strName.ToUtf8(), p.m_strCode.ToUtf8(), p.m_GPSPoint.GetCodType(), x, y, h,
                             p.m_GPSPoint.bGetTime(t) != FALSE, p.m_GPSPoint.bGetError(e) != FALSE,
                             p.pGetPtAntenna() != nullptr, p.bShowPoint() != FALSE, p.uGetPointype()});
+            return true;
         }));
         return seen;
     };
@@ -145,8 +146,18 @@ TEST_F(JobDbTest, RowStoreReadsColumnSubsetsIntoFreshRecords) {
     EXPECT_FALSE(all[1].time || all[1].error || all[1].antenna);
 
     std::string stakes;
-    EXPECT_TRUE(store->bReadStakeRows(IPointRowStore::kRowName, [&](CPointArray& p) { stakes += p.m_strName.ToUtf8(); }));
+    EXPECT_TRUE(store->bReadStakeRows(IPointRowStore::kRowName, [&](CPointArray& p) {
+        stakes += p.m_strName.ToUtf8();
+        return true;
+    }));
     EXPECT_EQ(stakes, "S1");
-    EXPECT_TRUE(store->bReadGroupRows(7, printed, false, [&](CPointArray&) { ADD_FAILURE() << "no group 7"; }));
+    // A reader that has what it needs stops the read.
+    int visited = 0;
+    EXPECT_TRUE(store->bReadGroupRows(1, IPointRowStore::kRowName, false, [&](CPointArray&) { return ++visited < 2; }));
+    EXPECT_EQ(visited, 2);
+    EXPECT_TRUE(store->bReadGroupRows(7, printed, false, [&](CPointArray&) {
+        ADD_FAILURE() << "no group 7";
+        return true;
+    }));
     kvSetPointRowStore(old);
 }

@@ -615,7 +615,7 @@ int RunList(const Args& args) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 out.clear();
             }
-            return;
+            return true;
         }
         // What is listed so far comes before the message.
         std::fwrite(out.data(), 1, out.size(), stdout);
@@ -624,6 +624,7 @@ int RunList(const Args& args) {
         std::fprintf(stderr, "kvrtk: point %s: its coordinates cannot be converted\n",
                      EchoOf(p.m_strName.ToUtf8()).c_str());
         failed = true;
+        return true;
     };
     constexpr unsigned kPrinted = IPointRowStore::kRowName | IPointRowStore::kRowCode | IPointRowStore::kRowPosition;
     CGPSPoints& points = *doc->m_pGPSPoints;
@@ -634,10 +635,10 @@ int RunList(const Args& args) {
             CGPSPointArray* group = points.GetGroup(g);
             XYH previous;
             group->m_RefPt.bComShiftPar(&previous);
-            store->bReadGroupRows(bases[static_cast<size_t>(g)], kPrinted, true, [&](CPointArray& p) { row(p, ""); });
+            store->bReadGroupRows(bases[static_cast<size_t>(g)], kPrinted, true, [&](CPointArray& p) { return row(p, ""); });
             SetShiftPar(previous);
         }
-        store->bReadStakeRows(kPrinted, [&](CPointArray& p) { row(p, "\tstake"); });
+        store->bReadStakeRows(kPrinted, [&](CPointArray& p) { return row(p, "\tstake"); });
     } catch (CppSQLite3Exception& e) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);

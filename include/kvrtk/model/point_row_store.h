@@ -58,8 +58,8 @@ public:
     virtual bool bRemoveStakePoint(const CString& name);
     // Reading rows back without loading the library: the records of group
     // `baseNumber` (its base number, not its index) in stored order, or the
-    // stake library's, each handed to `visit` and then reused for the next
-    // row. Only the parts named in `parts` (PointRowPart) are read; the rest
+    // stake library's, each handed to `visit` (which returns false to stop
+    // reading). Only the parts named in `parts` (PointRowPart) are read; the rest
     // of the record stays as a new record has it, so a reader that needs a
     // few columns of a large job reads only those. With `shownOnly` the
     // records without the show bit are passed over. False when the store
@@ -74,8 +74,8 @@ public:
         kRowAll = ~0u,     // everything (as the library loads it)
     };
     virtual bool bReadGroupRows(int baseNumber, unsigned parts, bool shownOnly,
-                                const std::function<void(CPointArray&)>& visit);
-    virtual bool bReadStakeRows(unsigned parts, const std::function<void(CPointArray&)>& visit);
+                                const std::function<bool(CPointArray&)>& visit);
+    virtual bool bReadStakeRows(unsigned parts, const std::function<bool(CPointArray&)>& visit);
 
     // RAW SQL: runs the caller's own statement text as written, never text
     // from outside (-1: refused by a store that runs no SQL).
