@@ -387,7 +387,11 @@ int RunExport(const Args& args) {
     const auto unreadable = [&](const CppSQLite3Exception& e) {
         return Fail(jobPath + ": the job database " + JobFilesOf(jobPath).database + " cannot be read: " + e.errorMessage());
     };
-    if (streamed) {
+    // A job of an older version has its points loaded by the upgrade: they are listed from memory.
+    bool loaded = false;
+    for (INT_PTR g = 0; g < doc->m_pGPSPoints->GetGroupCount(); ++g)
+        loaded = loaded || doc->m_pGPSPoints->GetGroup(g)->GetSize() > 0;
+    if (streamed && !loaded) {
         try {
             CJobDatabase::DataBase_Check_Rows();  // a damaged job is refused as a loading open refuses it
             storedRows = {kvGetPointRowStore(), CJobDatabase::DataBase_Base_Numbers()};
