@@ -3,8 +3,10 @@
 
 Each command runs as a user runs it (its own process, input and output in
 files or a pipe) beside its reference in the same run, repetitions
-alternating between the two, and the ratio of the median wall times is
-printed (ours / the reference's; below 1 is faster):
+alternating between the two, and the ratios of the median times are printed
+(ours / the reference's; below 1 is faster): of the processes' CPU time
+(user + system, which a busy shared machine disturbs little) and of the wall
+time.
 
   convert          1M lines "lat lon h"        cs2cs EPSG:4326 EPSG:32650 (-f %.6f)
   export geodetic  the job's 1M grid points     cs2cs EPSG:32650 EPSG:4326 (-w5) on the same points
@@ -41,8 +43,9 @@ LINEAR_TARGET = 1.5
 
 
 def run(argv, stdin=None, stdout=None, env=None, pipe_to_cat=False):
-    """Runs one process; returns (wall seconds, peak RSS in MiB of the
-    process itself). With pipe_to_cat its output goes through a pipe to cat."""
+    """Runs one process; returns (wall seconds, CPU seconds, peak RSS in MiB)
+    of the process itself. With pipe_to_cat its output goes through a pipe
+    to cat (whose time is not counted)."""
     fin = open(stdin, "rb") if stdin else subprocess.DEVNULL
     fout = open(stdout, "wb") if stdout else subprocess.DEVNULL
     try:
@@ -65,7 +68,7 @@ def run(argv, stdin=None, stdout=None, env=None, pipe_to_cat=False):
             fout.close()
     if p.returncode != 0:
         sys.exit(f"failed ({p.returncode}): {' '.join(argv)}")
-    return seconds, usage.ru_maxrss / 1024.0
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
 def load():
@@ -110,7 +113,7 @@ class Size:
         return os.path.join(self.folder, name)
 
     def cases(self):
-        """case: (ours, reference), each a function giving (seconds, MiB)."""
+        """case: (ours, reference), each a function giving run()'s triple."""
         k, env, sqlite = self.kvrtk, self.env, "sqlite3"
         columns = "Db_GpsPt_strName, Db_GpsPt_strCode, Db_GpsPt_dX, Db_GpsPt_dY, Db_GpsPt_dH"
 
@@ -143,10 +146,11 @@ class Size:
 
 
 def measure(size, reps):
-    """Median seconds and the largest peak memory, ours and the reference's."""
+    """Median wall and CPU seconds of ours and of the reference, and our
+    largest peak memory."""
     results = {}
     for name, (ours, ref) in size.cases().items():
-        times = {"ours": [], "ref": []}
+        times = {"ours": ([], []), "ref": ([], [])}
         peak = 0.0
         for rep in range(reps):
             order = [("ours", ours), ("ref", ref)]
@@ -155,12 +159,14 @@ def measure(size, reps):
             for who, fn in order:
                 if fn is None:
                     continue
-                seconds, mib = fn()
-                times[who].append(seconds)
+                wall, cpu, mib = fn()
+                times[who][0].append(wall)
+                times[who][1].append(cpu)
                 if who == "ours":
                     peak = max(peak, mib)
-        results[name] = (statistics.median(times["ours"]),
-                         statistics.median(times["ref"]) if times["ref"] else None, peak)
+        med = {who: (statistics.median(w), statistics.median(c)) if w else (None, None)
+               for who, (w, c) in times.items()}
+        results[name] = (med["ours"], med["ref"], peak)
         print(f"  {size.points} points, {name}: done (load {load()})", file=sys.stderr, flush=True)
     return results
 
@@ -188,19 +194,23 @@ def main():
             sizes[points] = measure(size, args.reps)
         big, small = sizes[args.points], sizes[args.small]
         print(f"\n{args.points} points, median of {args.reps} alternating runs (load at end {load()}):")
-        print(f"{'command':<17}{'ours s':>9}{'ref s':>9}{'ratio':>8}{'target':>8}  {'peak MiB':>9}"
-              f"{'per point 1M/10k':>18}  reference")
+        print(f"{'command':<17}{'ours cpu':>9}{'ref cpu':>9}{'ratio':>7}{'target':>7}{'ours wall':>10}{'ref wall':>9}"
+              f"{'ratio':>7}{'peak MiB':>9}{'per pt 1M/10k':>14}  reference")
+
+        def cell(value, width, digits=3):
+            return f"{value:{width}.{digits}f}" if value is not None else f"{'-':>{width}}"
+
         for name, (target, reference) in TARGETS.items():
-            ours, ref, peak = big[name]
-            small_ours = small[name][0]
-            linear = (ours / args.points) / (small_ours / args.small)
-            ratio = f"{ours / ref:8.2f}" if ref else f"{'-':>8}"
-            goal = f"{target:8.2f}" if target else f"{'-':>8}"
-            ref_text = f"{ref:9.3f}" if ref else f"{'-':>9}"
-            print(f"{name:<17}{ours:9.3f}{ref_text}{ratio}{goal}  {peak:9.1f}{linear:18.2f}  {reference}")
-        kml_peak = big["export kml"][2]
-        print(f"\nKML export peak memory at {args.points} points: {kml_peak:.1f} MiB "
-              f"(target below {KML_MEMORY_TARGET_MB:.0f} MB); time per point 1M/10k target <= {LINEAR_TARGET}")
+            (ours_wall, ours_cpu), (ref_wall, ref_cpu), peak = big[name]
+            small_cpu = small[name][0][1]
+            linear = (ours_cpu / args.points) / (small_cpu / args.small) if small_cpu else float("nan")
+            print(f"{name:<17}{cell(ours_cpu, 9)}{cell(ref_cpu, 9)}"
+                  f"{cell(ours_cpu / ref_cpu if ref_cpu else None, 7, 2)}{cell(target, 7, 2)}"
+                  f"{cell(ours_wall, 10)}{cell(ref_wall, 9)}{cell(ours_wall / ref_wall if ref_wall else None, 7, 2)}"
+                  f"{peak:9.1f}{linear:14.2f}  {reference}")
+        print(f"\nKML export peak memory at {args.points} points: {big['export kml'][2]:.1f} MiB "
+              f"(target below {KML_MEMORY_TARGET_MB:.0f} MB); CPU time per point at {args.points} over that at "
+              f"{args.small}: target <= {LINEAR_TARGET}")
     finally:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
