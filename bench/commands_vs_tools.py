@@ -145,11 +145,13 @@ class Size:
         }
 
 
-def measure(size, reps):
+def measure(size, reps, only=None):
     """Median wall and CPU seconds of ours and of the reference, and our
     largest peak memory."""
     results = {}
     for name, (ours, ref) in size.cases().items():
+        if only and name not in only:
+            continue
         times = {"ours": ([], []), "ref": ([], [])}
         peak = 0.0
         for rep in range(reps):
@@ -178,6 +180,7 @@ def main():
     parser.add_argument("--small", type=int, default=10_000)
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--keep", help="work in this folder and keep it")
+    parser.add_argument("--only", action="append", choices=list(TARGETS), help="run only this case (repeatable)")
     args = parser.parse_args()
     for tool in ("cs2cs", "sqlite3", "cat"):
         if not shutil.which(tool):
@@ -191,7 +194,7 @@ def main():
         for points in (args.small, args.points):
             print(f"  making the {points}-point files and job", file=sys.stderr, flush=True)
             size = Size(os.path.join(folder, str(points)), points, kvrtk, env)
-            sizes[points] = measure(size, args.reps)
+            sizes[points] = measure(size, args.reps, args.only)
         big, small = sizes[args.points], sizes[args.small]
         print(f"\n{args.points} points, median of {args.reps} alternating runs (load at end {load()}):")
         print(f"{'command':<17}{'ours cpu':>9}{'ref cpu':>9}{'ratio':>7}{'target':>7}{'ours wall':>10}{'ref wall':>9}"
@@ -201,6 +204,8 @@ def main():
             return f"{value:{width}.{digits}f}" if value is not None else f"{'-':>{width}}"
 
         for name, (target, reference) in TARGETS.items():
+            if name not in big:
+                continue
             (ours_wall, ours_cpu), (ref_wall, ref_cpu), peak = big[name]
             small_cpu = small[name][0][1]
             linear = (ours_cpu / args.points) / (small_cpu / args.small) if small_cpu else float("nan")
@@ -208,8 +213,10 @@ def main():
                   f"{cell(ours_cpu / ref_cpu if ref_cpu else None, 7, 2)}{cell(target, 7, 2)}"
                   f"{cell(ours_wall, 10)}{cell(ref_wall, 9)}{cell(ours_wall / ref_wall if ref_wall else None, 7, 2)}"
                   f"{peak:9.1f}{linear:14.2f}  {reference}")
-        print(f"\nKML export peak memory at {args.points} points: {big['export kml'][2]:.1f} MiB "
-              f"(target below {KML_MEMORY_TARGET_MB:.0f} MB); CPU time per point at {args.points} over that at "
+        if "export kml" in big:
+            print(f"\nKML export peak memory at {args.points} points: {big['export kml'][2]:.1f} MiB "
+                  f"(target below {KML_MEMORY_TARGET_MB:.0f} MB)")
+        print(f"CPU time per point at {args.points} over that at "
               f"{args.small}: target <= {LINEAR_TARGET}")
     finally:
         if not args.keep:

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
@@ -75,33 +75,61 @@ constexpr double kTrustedClosure = kClosure / 1000;
 
 // The cells of the input already vouched for: 0.1 degree of latitude and
 // longitude (or 10 km of grid), 10 km of height, at one observation epoch.
+// One flat table probed linearly, kept at most half full: a look-up reads
+// one or two neighbouring slots, which matters at a million lines.
 class ClosureCells {
 public:
-    explicit ClosureCells(double cellSize) : m_cell(cellSize) {}
+    explicit ClosureCells(double cellSize) : m_cell(cellSize), m_slots(1024) {}
     // True when the cell of (a, b, h) at the current epoch has a sample that closed well.
-    bool bTrusted(double a, double b, double h) const { return m_trusted.count(KeyOf(a, b, h)) != 0; }
-    void vTrust(double a, double b, double h) { m_trusted.insert(KeyOf(a, b, h)); }
+    bool bTrusted(double a, double b, double h) const {
+        const Key key = KeyOf(a, b, h);
+        for (size_t i = SlotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Key& slot = m_slots[i];
+            if (!slot.used) return false;
+            if (slot == key) return true;
+        }
+    }
+    void vTrust(double a, double b, double h) {
+        if (bTrusted(a, b, h)) return;
+        if (2 * (m_count + 1) > m_slots.size()) vGrow();
+        vPut(KeyOf(a, b, h));
+        ++m_count;
+    }
 
 private:
     struct Key {
-        long long a, b, h;
-        double epoch;
+        long long a = 0, b = 0;
+        long long h = 0;
+        double epoch = 0;
+        bool used = false;
         bool operator==(const Key&) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key& k) const {
-            size_t h = std::hash<long long>()(k.a);
-            for (size_t v : {std::hash<long long>()(k.b), std::hash<long long>()(k.h), std::hash<double>()(k.epoch)})
-                h = h * 0x9E3779B97F4A7C15ull + v;
-            return h;
-        }
     };
     Key KeyOf(double a, double b, double h) const {
         return {static_cast<long long>(std::floor(a / m_cell)), static_cast<long long>(std::floor(b / m_cell)),
-                static_cast<long long>(std::floor(h / 10000.0)), dGetObservationEpoch()};
+                static_cast<long long>(std::floor(h / 10000.0)), dGetObservationEpoch(), true};
+    }
+    size_t SlotOf(const Key& k) const {
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &k.epoch, sizeof bits);
+        unsigned long long x = static_cast<unsigned long long>(k.a) * 0x9E3779B97F4A7C15ull;
+        x = (x ^ static_cast<unsigned long long>(k.b)) * 0xC2B2AE3D27D4EB4Full;
+        x = (x ^ static_cast<unsigned long long>(k.h) ^ bits) * 0x165667B19E3779F9ull;
+        return static_cast<size_t>(x >> 32) & (m_slots.size() - 1);
+    }
+    void vPut(const Key& key) {
+        size_t i = SlotOf(key);
+        while (m_slots[i].used) i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = key;
+    }
+    void vGrow() {
+        std::vector<Key> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Key& k : old)
+            if (k.used) vPut(k);
     }
     double m_cell;
-    std::unordered_set<Key, Hash> m_trusted;
+    std::vector<Key> m_slots;  // a power of two
+    size_t m_count = 0;
 };
 
 bool wgs84ToGrid(const BLH& in, XYH& out, ClosureCells& cells) {
