@@ -3,10 +3,13 @@
 // CStdioFileCe, whose target is replaced only when the file is complete; the
 // writers say whether it was.
 #include <cstdarg>
+#include <exception>
+#include <string>
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
+#include "kvrtk/model/point_row_store.h"
 #include "exchange/export_text.h"
 #include "exchange/point_list_files.h"
 
@@ -20,6 +23,22 @@ void Write(CStdioFileCe& file, const wchar_t* format, ...) {
     va_end(args);
     file.WriteString(text);
 }
+
+// A list file that is given up unless the writer gets to close it: an
+// exception from the row store half-way leaves the target as it was.
+class Abandoned {
+public:
+    explicit Abandoned(CStdioFileCe& file) : m_file(file), m_exceptions(std::uncaught_exceptions()) {}
+    ~Abandoned() {
+        if (std::uncaught_exceptions() > m_exceptions) m_file.Abandon();
+    }
+    Abandoned(const Abandoned&) = delete;
+    Abandoned& operator=(const Abandoned&) = delete;
+
+private:
+    CStdioFileCe& m_file;
+    int m_exceptions;
+};
 
 // Calls visit(group, point) for every record of the library, group by group
 // in list order, hidden records included.
@@ -36,10 +55,11 @@ void ForEachPoint(const CGPSPoints& library, Visit visit) {
 
 // Calls visit(point, xyh) for every shown point with a grid position.
 template <class Visit>
-void ForEachGridPoint(const CGPSPoints& library, Visit visit) {
-    ForEachPoint(library, [&](CGPSPointArray& group, CPointArray& point) {
+void ForEachGridPoint(const CGPSPoints& library, Visit visit, const kvexchange::StoredRows* rows = nullptr) {
+    kvexchange::vForEachShownPoint(library, rows, [&](CGPSPointArray& group, CPointArray& point) {
         XYH xyh;
-        if (point.bShowPoint() && group.bXYHGet(&point, xyh)) visit(point, xyh);
+        if (group.bXYHGet(&point, xyh)) visit(point, xyh);
+        return true;
     });
 }
 
@@ -47,7 +67,29 @@ void ForEachGridPoint(const CGPSPoints& library, Visit visit) {
 
 namespace kvexchange {
 
-BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const CString& systemName) {
+void vForEachShownPoint(const CGPSPoints& library, const StoredRows* rows,
+                        const std::function<bool(CGPSPointArray&, CPointArray&)>& visit) {
+    if (!rows) {
+        bool more = true;
+        ForEachPoint(library, [&](CGPSPointArray& group, CPointArray& point) {
+            if (more && point.bShowPoint()) more = visit(group, point);
+        });
+        return;
+    }
+    constexpr unsigned kParts = IPointRowStore::kRowName | IPointRowStore::kRowCode | IPointRowStore::kRowPosition;
+    bool more = true;
+    for (INT_PTR g = 0; more && g < library.GetGroupCount() && g < static_cast<INT_PTR>(rows->baseNumbers.size()); ++g) {
+        CGPSPointArray* group = library.GetGroup(g);
+        if (!group) continue;
+        rows->store->bReadGroupRows(rows->baseNumbers[static_cast<size_t>(g)], kParts, true, [&](CPointArray& point) {
+            more = visit(*group, point);
+            return more;
+        });
+    }
+}
+
+BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const CString& systemName,
+                  const StoredRows* rows) {
     if (kind < 0 || kind > 3) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
@@ -59,30 +101,51 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
     }
     file.WriteString(L"\n");
     int number = 0;
-    ForEachPoint(points, [&](CGPSPointArray& group, CPointArray& point) {
-        if (!point.bShowPoint()) return;
-        CString coordinates;
+    std::wstring line;
+    const Abandoned abandoned(file);  // a failing read leaves the target as it was
+    vForEachShownPoint(points, rows, [&](CGPSPointArray& group, CPointArray& point) {
+        // "N,\tname,\tcode,\t" and three fields: the angle texts and the
+        // height, or three numbers, each with three decimals.
+        double v[3] = {0, 0, 0};
         if (kind == 0 || kind == 1) {
             BLH blh;
-            if (!(kind == 0 ? group.bBLH84Get(&point, blh) : group.bBLHGet(&point, blh))) return;
-            coordinates.Format(L"%s,\t%s,\t%.03f", kvexchange::strLatitudeText(blh.B).GetString(),
-                               kvexchange::strLongitudeText(blh.L).GetString(), blh.H);
+            if (!(kind == 0 ? group.bBLH84Get(&point, blh) : group.bBLHGet(&point, blh))) return true;
+            v[0] = blh.B, v[1] = blh.L, v[2] = blh.H;
         } else if (kind == 2) {
             XYH xyh;
-            if (!group.bXYHGet(&point, xyh)) return;
-            coordinates.Format(L"%.03f,\t%.03f,\t%.03f", xyh.x, xyh.y, xyh.h);
+            if (!group.bXYHGet(&point, xyh)) return true;
+            v[0] = xyh.x, v[1] = xyh.y, v[2] = xyh.h;
         } else {
             XYZ xyz;
-            if (!group.bXYZ84Get(&point, xyz)) return;
-            coordinates.Format(L"%.03f,\t%.03f,\t%.03f", xyz.X, xyz.Y, xyz.Z);
+            if (!group.bXYZ84Get(&point, xyz)) return true;
+            v[0] = xyz.X, v[1] = xyz.Y, v[2] = xyz.Z;
         }
-        Write(file, L"%d,\t%s,\t%s,\t%s\n", number++, point.m_strName.GetString(), point.m_strCode.GetString(),
-              coordinates.GetString());
+        line.clear();
+        vAppendInt(line, number++);
+        line += L",\t";
+        line += point.m_strName.str();
+        line += L",\t";
+        line += point.m_strCode.str();
+        line += L",\t";
+        if (kind <= 1) {
+            vAppendLatitudeText(line, v[0]);
+            line += L",\t";
+            vAppendLongitudeText(line, v[1]);
+        } else {
+            vAppendFixed(line, v[0], 3);
+            line += L",\t";
+            vAppendFixed(line, v[1], 3);
+        }
+        line += L",\t";
+        vAppendFixed(line, v[2], 3);
+        line += L'\n';
+        file.WriteString(line.c_str());
+        return true;
     });
     return file.Close();
 }
 
-BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout) {
+BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout, const StoredRows* rows) {
     if (!bIsGridLayout(layout)) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
@@ -99,6 +162,7 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
     };
     const auto& form = kLayouts[layout];
     std::wstring line;
+    const Abandoned abandoned(file);  // a failing read leaves the target as it was
     ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
         line.clear();
         for (const char* f = form.fields; *f; ++f) {
@@ -119,7 +183,7 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
         }
         line += L'\n';
         file.WriteString(line.c_str());
-    });
+    }, rows);
     return file.Close();
 }
 

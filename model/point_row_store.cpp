@@ -29,6 +29,8 @@ bool IPointRowStore::bAddStakePoint(CPointArray&, int) { return false; }
 bool IPointRowStore::bReplaceStakePoint(CPointArray&, CPointArray&, int) { return false; }
 bool IPointRowStore::bRemoveStakePoint(const CString&) { return false; }
 int IPointRowStore::nRunStatement(const char*) { return -1; }
+bool IPointRowStore::bReadGroupRows(int, unsigned, bool, const std::function<bool(CPointArray&)>&) { return false; }
+bool IPointRowStore::bReadStakeRows(unsigned, const std::function<bool(CPointArray&)>&) { return false; }
 
 namespace {
 

@@ -219,6 +219,10 @@ BOOL CStdioFileCe::Close() {
     return ok;
 }
 
+void CStdioFileCe::Abandon() {
+    if (m_impl && m_impl->out) m_impl->writeFailed = true;
+}
+
 BOOL CStdioFileCe::IsOpen() const { return m_impl ? TRUE : FALSE; }
 BOOL CStdioFileCe::IsReading() const { return m_impl && m_impl->fd >= 0 ? TRUE : FALSE; }
 BOOL CStdioFileCe::IsWriting() const { return m_impl && m_impl->out ? TRUE : FALSE; }

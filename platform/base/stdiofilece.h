@@ -38,6 +38,9 @@ public:
     // Closes the file; a written file replaces its target now. FALSE when the
     // written data could not be committed (the target is then unchanged).
     BOOL Close();
+    // Gives up a file being written: closing it then leaves its target as
+    // it was (a writer that fails half-way calls this before the file goes).
+    void Abandon();
     BOOL IsOpen() const;
     BOOL IsReading() const;
     BOOL IsWriting() const;

@@ -29,6 +29,12 @@ std::wstring Printf(const char* format, int decimals, double value) {
     return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
+std::string PrintfNarrow(int decimals, double value) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
 TEST(PointListTexts, FixedNumbersMatchPrintf) {
     const double values[] = {0.0,    -0.0,   0.0005, -0.0004, 2.675,  123456.7895, 3456789.123456, -45.5,
                              1e-300, 1e308,  -1e308, kInf,    -kInf,  kNaN,        0.25,           99.95};
@@ -37,6 +43,9 @@ TEST(PointListTexts, FixedNumbersMatchPrintf) {
             std::wstring line = L"x";
             kvexchange::vAppendFixed(line, v, decimals);
             EXPECT_EQ(line, L"x" + Printf("%.*f", decimals, v)) << v << " with " << decimals;
+            std::string narrow = "x";  // the commands' narrow lines: the same digits
+            kvexchange::vAppendFixed(narrow, v, decimals);
+            EXPECT_EQ(narrow, "x" + PrintfNarrow(decimals, v)) << v << " with " << decimals;
         }
     }
     for (long long v : {0LL, -1LL, 42LL, 4294967295LL, -9223372036854775807LL - 1}) {
@@ -71,10 +80,13 @@ TEST(PointListTexts, FixedNumbersRoundAsPrintfNearHalves) {
         values.push_back((static_cast<double>(units(random) % 100000) + 0.5) / 10.0);
     }
     for (double v : values) {
-        for (int decimals : {0, 1, 3, 6}) {
+        for (int decimals : {0, 1, 3, 4, 6, 11}) {
             std::wstring line;
             kvexchange::vAppendFixed(line, v, decimals);
             ASSERT_EQ(line, Printf("%.*f", decimals, v)) << std::hexfloat << v << " with " << decimals;
+            std::string narrow;
+            kvexchange::vAppendFixed(narrow, v, decimals);
+            ASSERT_EQ(narrow, PrintfNarrow(decimals, v)) << std::hexfloat << v << " with " << decimals;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/job.h"
+#include "kvrtk/job_database.h"
 #include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
 #include "tools/kvrtk/commands.h"
@@ -211,15 +212,13 @@ unsigned long long FileIdentity(const std::string& path) {
 
 // True when some shown point of the job gives what `has` asks its group for.
 template <class Has>
-bool AnyShown(CGPSPoints& points, Has has) {
-    for (INT_PTR g = 0; g < points.GetGroupCount(); ++g) {
-        CGPSPointArray* group = points.GetGroup(g);
-        for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {
-            const CPointArray* point = group->GetAt(i);
-            if (point && point->bShowPoint() && has(*group, *point)) return true;
-        }
-    }
-    return false;
+bool AnyShown(CGPSPoints& points, Has has, const kvexchange::StoredRows* rows = nullptr) {
+    bool any = false;
+    kvexchange::vForEachShownPoint(points, rows, [&](CGPSPointArray& group, CPointArray& point) {
+        any = has(group, point);
+        return !any;
+    });
+    return any;
 }
 
 bool HasGrid(CGPSPointArray& group, const CPointArray& point) {
@@ -245,9 +244,9 @@ const ListFormat kListFormats[] = {
 };
 
 // Why the format has nothing to write from this job; null when it has.
-const char* NothingToExport(CRTKDoc& doc, const std::string& format, int layout) {
+const char* NothingToExport(CRTKDoc& doc, const std::string& format, int layout, const kvexchange::StoredRows* rows) {
     CGPSPoints& points = *doc.m_pGPSPoints;
-    if (layout >= 0) return AnyShown(points, HasGrid) ? nullptr : "no points with a grid position to export";
+    if (layout >= 0) return AnyShown(points, HasGrid, rows) ? nullptr : "no points with a grid position to export";
     if (format == "hydro")
         return AnyShown(points, [](CGPSPointArray&, const CPointArray&) { return true; }) ? nullptr
                                                                                           : "no points to export";
@@ -255,21 +254,21 @@ const char* NothingToExport(CRTKDoc& doc, const std::string& format, int layout)
         return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
                    BLH blh;
                    return g.bBLH84Get(&p, blh) != FALSE;
-               })
+               }, rows)
                    ? nullptr
                    : "no points to export";
     if (format == "local-geodetic")
         return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
                    BLH blh;
                    return g.bBLHGet(&p, blh) != FALSE;
-               })
+               }, rows)
                    ? nullptr
                    : "no points to export";
     if (format == "ecef")
         return AnyShown(points, [](CGPSPointArray& g, const CPointArray& p) {
                    XYZ xyz;
                    return g.bXYZ84Get(&p, xyz) != FALSE;
-               })
+               }, rows)
                    ? nullptr
                    : "no points to export";
     if (format == "wgs84" || format == "wgs84-tab")
@@ -316,13 +315,15 @@ const char* NothingToExport(CRTKDoc& doc, const std::string& format, int layout)
 }
 
 // Writes the point list to exactly `path`; false when the writer says it failed.
-bool WriteList(CRTKDoc& doc, const std::string& format, int layout, const CString& path) {
+bool WriteList(CRTKDoc& doc, const std::string& format, int layout, const CString& path,
+               const kvexchange::StoredRows* rows) {
     CGPSPoints& points = *doc.m_pGPSPoints;
     if (layout >= 0) {
-        points.vExportLocalPTFile(path, layout);
+        return kvexchange::bWriteLocalPtFile(points, path, layout, rows) != FALSE;
     } else if (format == "geodetic" || format == "local-geodetic" || format == "ecef") {
         const int kind = format == "geodetic" ? 0 : format == "local-geodetic" ? 1 : 3;
-        points.vExportPtFile(path, kind, doc.m_pCurDatumNew ? doc.m_pCurDatumNew->strName : CString());
+        return kvexchange::bWritePtFile(points, path, kind, doc.m_pCurDatumNew ? doc.m_pCurDatumNew->strName : CString(),
+                                        rows) != FALSE;
     } else if (format == "wgs84" || format == "wgs84-tab") {
         points.vExport84PtFile(path, format == "wgs84-tab" ? TRUE : FALSE);
     } else if (format == "measured" || format == "measured-tab") {
@@ -367,9 +368,32 @@ int RunExport(const Args& args) {
         if (!list) return Fail("unknown export format '" + format + "'");
     }
 
+    // The lists of names, codes and positions read only those columns of the
+    // rows, group by group, without loading the job's points.
+    const bool streamed = layout >= 0 || format == "geodetic" || format == "local-geodetic" || format == "ecef";
     std::string error;
-    auto doc = OpenJob(jobPath, error);
+    auto doc = OpenJob(jobPath, error, streamed ? JobUse::ReadWithoutRows : JobUse::Change);
     if (!doc) return Fail(error);
+    kvexchange::StoredRows storedRows;
+    const kvexchange::StoredRows* rows = nullptr;
+    const auto unreadable = [&](const CppSQLite3Exception& e) {
+        return Fail(jobPath + ": the job database " + JobFilesOf(jobPath).database + " cannot be read: " +
+                    DatabaseReason(e.errorMessage()));
+    };
+    // A job of an older version has its points loaded by the upgrade: they are listed from memory.
+    bool loaded = false;
+    for (INT_PTR g = 0; g < doc->m_pGPSPoints->GetGroupCount(); ++g)
+        loaded = loaded || doc->m_pGPSPoints->GetGroup(g)->GetSize() > 0;
+    if (streamed && !loaded) {
+        try {
+            CJobDatabase::DataBase_Check_Rows();  // a damaged job is refused as a loading open refuses it
+            storedRows = {kvGetPointRowStore(), CJobDatabase::DataBase_Base_Numbers()};
+        } catch (CppSQLite3Exception& e) {
+            return unreadable(e);
+        }
+        if (!storedRows.store) return Fail(jobPath + ": the job database is not open");
+        rows = &storedRows;
+    }
     if (document) {
         if (!CheckOutputFile(out, error)) return Fail(error);
         std::string written;
@@ -391,17 +415,28 @@ int RunExport(const Args& args) {
     }
 
     // A list with nothing in it is not written: OUT stays as it was.
-    if (const char* nothing = NothingToExport(*doc, format, layout)) return Fail(nothing);
+    const char* nothing = nullptr;
+    try {
+        nothing = NothingToExport(*doc, format, layout, rows);
+    } catch (CppSQLite3Exception& e) {
+        return unreadable(e);
+    }
+    if (nothing) return Fail(nothing);
 
     const wchar_t* extension = layout >= 0 ? kvexchange::strExportExtension(2, layout) : list->extension;
     const std::string finalPath = ExportFileName(out, extension);
     if (!CheckOutputFile(finalPath, error)) return Fail(error);
     const unsigned long long before = FileIdentity(finalPath);
     const bool adds = layout < 0 && list->writerAddsExtension;
+    bool ok = false;
     errno = 0;
-    const bool ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {
-        return WriteList(*doc, format, layout, path);
-    });
+    try {
+        ok = WriteUnderName(finalPath, adds ? extension : nullptr, [&](const CString& path) {
+            return WriteList(*doc, format, layout, path, rows);
+        });
+    } catch (CppSQLite3Exception& e) {
+        return unreadable(e);
+    }
     const int writeErrno = errno;
     // The exporters replace a file by renaming a complete new one over it: a
     // file that is missing, or still the old one, was not written.

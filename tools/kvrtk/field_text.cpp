@@ -1,9 +1,12 @@
 #include "tools/kvrtk/field_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "exchange/fixed_text.h"
 
 namespace kvtool {
 
@@ -11,7 +14,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-bool ParseNumber(const std::string& text, double& value) {
+bool ParseNumber(std::string_view text, double& value) {
     std::size_t i = 0, n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
@@ -29,10 +32,20 @@ bool ParseNumber(const std::string& text, double& value) {
         if (expDigits == 0) return false;
     }
     if (i != n) return false;  // also stops at an embedded NUL byte
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + n || !std::isfinite(v)) return false;  // overflow gives HUGE_VAL
+    // The text is a plain decimal now: from_chars reads it correctly rounded
+    // (as strtod does) but takes no plus sign.
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    double v = 0;
+    const auto r = std::from_chars(first, text.data() + n, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large is refused; too small reads as the nearest double (maybe 0), as strtod gives it.
+        const std::string copy(text);
+        errno = 0;
+        v = std::strtod(copy.c_str(), nullptr);
+        if (!std::isfinite(v)) return false;
+    } else if (r.ec != std::errc() || r.ptr != text.data() + n || !std::isfinite(v)) {
+        return false;
+    }
     value = v;
     return true;
 }
@@ -80,13 +93,16 @@ std::string EchoOf(const std::string& text, std::size_t limit) {
     return EscapeField(text.substr(0, cut)) + "...";
 }
 
+void AppendFixed(std::string& out, double value, int decimals) {
+    const std::size_t at = out.size();
+    kvexchange::vAppendFixed(out, value, decimals);
+    // A negative value that rounds to zero loses its sign.
+    if (out.size() > at && out[at] == '-' && out.find_first_not_of("0.", at + 1) == std::string::npos) out.erase(at, 1);
+}
+
 std::string Fixed(double value, int decimals) {
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-    if (size <= 0) return "";
-    std::string s(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(s.data(), s.size(), "%.*f", decimals, value);
-    s.resize(static_cast<std::size_t>(size));
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    std::string s;
+    AppendFixed(s, value, decimals);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // cut to a readable length.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace kvtool {
 
@@ -10,7 +11,7 @@ namespace kvtool {
 // exponent; nothing before or after it. Hexadecimal, "inf", "nan", blanks and
 // embedded NUL bytes are refused, and so is a value too large for a double.
 // A value too small for a double reads as the nearest double (maybe 0).
-bool ParseNumber(const std::string& text, double& value);
+bool ParseNumber(std::string_view text, double& value);
 
 // A positive decimal integer up to max, digits only (no sign, no blanks).
 bool ParseCode(const std::string& text, long max, long& value);
@@ -25,7 +26,8 @@ std::string EscapeField(const std::string& text);
 std::string EchoOf(const std::string& text, std::size_t limit = 80);
 
 // printf "%.*f" without the sign of a value that prints as zero ("0.000000",
-// never "-0.000000").
+// never "-0.000000"); AppendFixed appends it to a line.
 std::string Fixed(double value, int decimals);
+void AppendFixed(std::string& out, double value, int decimals);
 
 }  // namespace kvtool

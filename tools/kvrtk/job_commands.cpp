@@ -1,14 +1,20 @@
 // kvrtk new | info | add-point | list | convert
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
@@ -16,6 +22,7 @@
 #include "kvrtk/platform/datum/epsg_import.h"
 #include "kvrtk/platform/datum/frame_shift.h"
 #include "kvrtk/stakeout.h"
+#include "tools/kvrtk/block_lines.h"
 #include "tools/kvrtk/commands.h"
 #include "tools/kvrtk/field_text.h"
 #include "tools/kvrtk/file_checks.h"
@@ -55,37 +62,123 @@ bool builtInSystem(const std::string& name, CDatumNew& system) {
 // result converts back onto the input: a point outside the system's domain
 // (the far pole of a polar grid, a grid value beyond the projection) fails
 // one or the other instead of printing a number that means nothing.
+//
+// Converting back costs as much as converting, so it is made once per cell
+// of the input (ClosureCells) where the conversion is smooth: a sample that
+// closes within a thousandth of the tolerance vouches for the points of its
+// cell. Each point still has its own conversion checked (every step
+// succeeded, every value finite), and a cell whose sample closes less well,
+// or that touches a pole, has every point converted back.
 constexpr double kEarthRadius = 6371000.0;
 constexpr double kClosure = 1e-3;  // metres
+constexpr double kTrustedClosure = kClosure / 1000;
 
-bool wgs84ToGrid(const BLH& in, XYH& out) {
+// The cells of the input already vouched for: 0.1 degree of latitude and
+// longitude (or 10 km of grid), 10 km of height, at one observation epoch.
+// One flat table probed linearly, kept at most half full: a look-up reads
+// one or two neighbouring slots, which matters at a million lines.
+class ClosureCells {
+public:
+    explicit ClosureCells(double cellSize) : m_cell(cellSize), m_slots(1024) {}
+    // True when the cell of (a, b, h) at the current epoch has a sample that closed well.
+    bool bTrusted(double a, double b, double h) const {
+        const Key key = KeyOf(a, b, h);
+        for (size_t i = SlotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Key& slot = m_slots[i];
+            if (!slot.used) return false;
+            if (slot == key) return true;
+        }
+    }
+    void vTrust(double a, double b, double h) {
+        if (bTrusted(a, b, h)) return;
+        if (2 * (m_count + 1) > m_slots.size()) vGrow();
+        vPut(KeyOf(a, b, h));
+        ++m_count;
+    }
+
+private:
+    struct Key {
+        long long a = 0, b = 0;
+        long long h = 0;
+        double epoch = 0;
+        bool used = false;
+        bool operator==(const Key&) const = default;
+    };
+    Key KeyOf(double a, double b, double h) const {
+        return {static_cast<long long>(std::floor(a / m_cell)), static_cast<long long>(std::floor(b / m_cell)),
+                static_cast<long long>(std::floor(h / 10000.0)), dGetObservationEpoch(), true};
+    }
+    size_t SlotOf(const Key& k) const {
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &k.epoch, sizeof bits);
+        unsigned long long x = static_cast<unsigned long long>(k.a) * 0x9E3779B97F4A7C15ull;
+        x = (x ^ static_cast<unsigned long long>(k.b)) * 0xC2B2AE3D27D4EB4Full;
+        x = (x ^ static_cast<unsigned long long>(k.h) ^ bits) * 0x165667B19E3779F9ull;
+        return static_cast<size_t>(x >> 32) & (m_slots.size() - 1);
+    }
+    void vPut(const Key& key) {
+        size_t i = SlotOf(key);
+        while (m_slots[i].used) i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = key;
+    }
+    void vGrow() {
+        std::vector<Key> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Key& k : old)
+            if (k.used) vPut(k);
+    }
+    double m_cell;
+    std::vector<Key> m_slots;  // a power of two
+    size_t m_count = 0;
+};
+
+bool wgs84ToGrid(const BLH& in, XYH& out, ClosureCells& cells) {
     const unsigned long failures = nGetConvertFailures();
     CGPSPoint p;
     p.BLH84Set(in);
     const XYH r = p.XYHGet();
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.h)) return false;
+    if (nGetConvertFailures() != failures) return false;
+    const double degrees[2] = {in.B / kDeg, in.L / kDeg};
+    const bool nearPole = std::fabs(degrees[0]) > 89.0;
+    if (!nearPole && cells.bTrusted(degrees[0], degrees[1], in.H)) {
+        out = r;
+        return true;
+    }
     CGPSPoint q;
     q.XYHSet(r);
     const BLH back = q.BLH84Get();
     if (nGetConvertFailures() != failures) return false;
     const double dn = (back.B - in.B) * kEarthRadius;
     const double de = std::remainder(back.L - in.L, 2 * M_PI) * std::cos(in.B) * kEarthRadius;
-    if (!(std::hypot(dn, de) <= kClosure && std::fabs(back.H - in.H) <= kClosure)) return false;
+    const double across = std::hypot(dn, de), up = std::fabs(back.H - in.H);
+    if (!(across <= kClosure && up <= kClosure)) return false;  // NaN included
+    const double closure = std::max(across, up);
+    if (closure <= kTrustedClosure && !nearPole) cells.vTrust(degrees[0], degrees[1], in.H);
     out = r;
     return true;
 }
 
-bool gridToWgs84(const XYH& in, BLH& out) {
+bool gridToWgs84(const XYH& in, BLH& out, ClosureCells& cells) {
     const unsigned long failures = nGetConvertFailures();
     CGPSPoint p;
     p.XYHSet(in);
     const BLH r = p.BLH84Get();
     if (!std::isfinite(r.B) || !std::isfinite(r.L) || !std::isfinite(r.H)) return false;
+    if (nGetConvertFailures() != failures) return false;
+    const bool nearPole = std::fabs(r.B) > 89.0 * kDeg;
+    if (!nearPole && cells.bTrusted(in.x, in.y, in.h)) {
+        out = r;
+        return true;
+    }
     CGPSPoint q;
     q.BLH84Set(r);
     const XYH back = q.XYHGet();
     if (nGetConvertFailures() != failures) return false;
-    if (!(std::hypot(back.x - in.x, back.y - in.y) <= kClosure && std::fabs(back.h - in.h) <= kClosure)) return false;
+    const double across = std::hypot(back.x - in.x, back.y - in.y), up = std::fabs(back.h - in.h);
+    if (!(across <= kClosure && up <= kClosure)) return false;  // NaN included
+    const double closure = std::max(across, up);
+    if (closure <= kTrustedClosure && !nearPole) cells.vTrust(in.x, in.y, in.h);
     out = r;
     return true;
 }
@@ -238,8 +331,9 @@ bool parseJobAndSwitch(const Args& args, const char* name, std::string& path, bo
 }
 
 // One listed point: name, code, then grid x y h or WGS 84 latitude, longitude,
-// height. False (nothing printed) when the point cannot be converted.
-bool printPointRow(const CPointArray& p, bool wgs84, const GridUnit& unit, const char* suffix) {
+// height, appended to `out`. False (nothing appended) when the point cannot
+// be converted.
+bool appendPointRow(std::string& out, const CPointArray& p, bool wgs84, const GridUnit& unit, const char* suffix) {
     const unsigned long failures = nGetConvertFailures();
     double v[3];
     if (wgs84) {
@@ -256,9 +350,15 @@ bool printPointRow(const CPointArray& p, bool wgs84, const GridUnit& unit, const
     if (nGetConvertFailures() != failures || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
         return false;
     const int places = wgs84 ? 11 : 4;
-    std::printf("%s\t%s\t%s\t%s\t%s%s\n", EscapeField(p.m_strName.ToUtf8()).c_str(),
-                EscapeField(p.m_strCode.ToUtf8()).c_str(), Fixed(v[0], places).c_str(), Fixed(v[1], places).c_str(),
-                Fixed(v[2], 4).c_str(), suffix);
+    out += EscapeField(p.m_strName.ToUtf8());
+    out += '\t';
+    out += EscapeField(p.m_strCode.ToUtf8());
+    for (int i = 0; i < 3; ++i) {
+        out += '\t';
+        AppendFixed(out, v[i], i < 2 ? places : 4);
+    }
+    out += suffix;
+    out += '\n';
     return true;
 }
 
@@ -290,6 +390,59 @@ bool takeTimeZone(const Args& args, float& hours, std::size_t& at) {
     hours = static_cast<float>(hh * 60 + mm) / 60.0f * (v[0] == '-' ? -1.0f : 1.0f);
     return true;
 }
+
+
+// The fields of a line separated by blanks (space, tab, CR, LF, VT, FF) as a
+// stream's >> reads them; at most `max` are stored, and the count returned
+// says max + 1 when there are more.
+int SplitBlanks(std::string_view line, std::string_view* field, int max) {
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    int count = 0;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i == line.size()) break;
+        const std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        if (count == max) return max + 1;
+        field[count++] = line.substr(start, i - start);
+    }
+    return count;
+}
+
+// The answers of `convert`: three numbers a line, collected in a block and
+// written when it is full, when flushed, and on a terminal after each line.
+class ConvertOutput {
+public:
+    ConvertOutput() : m_terminal(::isatty(STDOUT_FILENO) != 0) { m_text.reserve(kBlock + 256); }
+    ~ConvertOutput() { Flush(); }
+    ConvertOutput(const ConvertOutput&) = delete;
+    ConvertOutput& operator=(const ConvertOutput&) = delete;
+
+    // "A B H": a and b with `decimals` decimals, h with six.
+    void Line(double a, double b, int decimals, double h) {
+        AppendFixed(m_text, a, decimals);
+        m_text += ' ';
+        AppendFixed(m_text, b, decimals);
+        m_text += ' ';
+        AppendFixed(m_text, h, 6);
+        EndLine();
+    }
+    void EndLine() {
+        m_text += '\n';
+        if (m_terminal || m_text.size() >= kBlock) Flush();
+    }
+    void Flush() {
+        if (!m_text.empty()) std::fwrite(m_text.data(), 1, m_text.size(), stdout);
+        m_text.clear();
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::string m_text;
+    bool m_terminal;
+};
 
 }  // namespace
 
@@ -475,17 +628,33 @@ int RunList(const Args& args) {
     if (!parseJobAndSwitch(args, "--wgs84", path, wgs84)) return Usage(CommandNamed("list"));
     std::string error;
     // The rows are read one at a time from the database, group by group as
-    // the point library holds them, so a job of any size lists in little memory.
+    // the point library holds them, and only the columns that are printed:
+    // a job of any size lists in little memory.
     auto doc = OpenJob(path, error, JobUse::ReadWithoutRows);
     if (!doc) return Fail(error);
+    IPointRowStore* store = kvGetPointRowStore();
+    if (!store) return Fail(path + ": the job database is not open");
     bool failed = false;
     const GridUnit unit = GridUnitOf(*doc);
+    std::string out;
     auto row = [&](const CPointArray& p, const char* suffix) {
-        if (printPointRow(p, wgs84, unit, suffix)) return;
+        if (appendPointRow(out, p, wgs84, unit, suffix)) {
+            if (out.size() >= (1 << 16)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+            return true;
+        }
+        // What is listed so far comes before the message.
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+        std::fflush(stdout);
         std::fprintf(stderr, "kvrtk: point %s: its coordinates cannot be converted\n",
                      EchoOf(p.m_strName.ToUtf8()).c_str());
         failed = true;
+        return true;
     };
+    constexpr unsigned kPrinted = IPointRowStore::kRowName | IPointRowStore::kRowCode | IPointRowStore::kRowPosition;
     CGPSPoints& points = *doc->m_pGPSPoints;
     try {
         CJobDatabase::DataBase_Check_Rows();
@@ -494,15 +663,16 @@ int RunList(const Args& args) {
             CGPSPointArray* group = points.GetGroup(g);
             XYH previous;
             group->m_RefPt.bComShiftPar(&previous);
-            doc->DataBase_Stream_GroupPoints(bases[static_cast<size_t>(g)], [&](CPointArray& p) {
-                if (p.bShowPoint()) row(p, "");
-            });
+            store->bReadGroupRows(bases[static_cast<size_t>(g)], kPrinted, true, [&](CPointArray& p) { return row(p, ""); });
             SetShiftPar(previous);
         }
-        doc->DataBase_Stream_StakePoints([&](CPointArray& p) { row(p, "\tstake"); });
+        store->bReadStakeRows(kPrinted, [&](CPointArray& p) { return row(p, "\tstake"); });
     } catch (CppSQLite3Exception& e) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
         return Fail(path + ": the job database " + JobFilesOf(path).database + " cannot be read: " + DatabaseReason(e.errorMessage()));
     }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return failed ? 1 : 0;
 }
 
@@ -530,26 +700,33 @@ int RunConvert(const Args& args) {
     // than something else.
     if (!frameReady(path, doc->m_pCurDatumNew, error)) return Fail(error);
     const GridUnit unit = GridUnitOf(*doc);
-    std::string line;
+    // The answers are written in blocks; they are flushed before each read
+    // that may wait for input, before each message on stderr (so the two
+    // streams keep their order) and after every line on a terminal.
+    ConvertOutput out;
+    ClosureCells cells(inverse ? 10000.0 : 0.1);
+    BlockLines lines(STDIN_FILENO, [&out] { out.Flush(); });
+    std::string_view line;
     long lineNo = 0;
     bool failed = false;
     bool tooLong = false;
-    while (ReadCappedLine(std::cin, line, tooLong)) {
+    while (lines.Next(line, tooLong)) {
         ++lineNo;
         if (tooLong) {
+            out.Flush();
             std::fprintf(stderr, "kvrtk: line %ld: longer than %d characters\n", lineNo, CStdioFileCe::kMaxLineLength);
-            std::printf("\n");  // one line out for each line in
+            out.EndLine();  // one line out for each line in
             failed = true;
             continue;
         }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream in(line);
-        std::string a, b, c, e, extra;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view field[5];
+        const int fields = SplitBlanks(line, field, 5);
         double v[3];
         double epoch = allEpoch;
-        bool ok = static_cast<bool>(in >> a >> b >> c) && ParseNumber(a, v[0]) && ParseNumber(b, v[1]) &&
-                  ParseNumber(c, v[2]);
-        if (ok && (in >> e)) ok = !(in >> extra) && ParseNumber(e, epoch) && epoch > 0 && epoch < 10000;
+        bool ok = fields >= 3 && fields <= 4 && ParseNumber(field[0], v[0]) && ParseNumber(field[1], v[1]) &&
+                  ParseNumber(field[2], v[2]);
+        if (ok && fields == 4) ok = ParseNumber(field[3], epoch) && epoch > 0 && epoch < 10000;
         // Numbers that cannot be a place on the globe, said as such.
         const char* beyond = nullptr;
         if (ok && !inverse && std::fabs(v[0]) > 90.0) beyond = "the latitude lies beyond 90 degrees";
@@ -559,34 +736,34 @@ int RunConvert(const Args& args) {
         if (ok) {
             if (!inverse) {
                 XYH r;
-                ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r);
-                if (ok)
-                    std::printf("%s %s %s\n", Fixed(unit.Show(r.x), 6).c_str(), Fixed(unit.Show(r.y), 6).c_str(),
-                                Fixed(r.h, 6).c_str());
+                ok = wgs84ToGrid(BLH(v[0] * kDeg, v[1] * kDeg, v[2]), r, cells);
+                if (ok) out.Line(unit.Show(r.x), unit.Show(r.y), 6, r.h);
             } else {
                 BLH r;
-                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r);
-                if (ok)
-                    std::printf("%s %s %s\n", Fixed(r.B / kDeg, 11).c_str(), Fixed(r.L / kDeg, 11).c_str(),
-                                Fixed(r.H, 6).c_str());
+                ok = gridToWgs84(XYH(unit.Keep(v[0]), unit.Keep(v[1]), v[2]), r, cells);
+                if (ok) out.Line(r.B / kDeg, r.L / kDeg, 11, r.H);
             }
-            if (!ok)
+            if (!ok) {
+                out.Flush();
                 std::fprintf(stderr, "kvrtk: line %ld: \"%s\" lies outside what the job's coordinate system can convert\n",
-                             lineNo, EchoOf(line).c_str());
+                             lineNo, EchoOf(std::string(line)).c_str());
+            }
         } else if (beyond) {
-            std::fprintf(stderr, "kvrtk: line %ld: %s: \"%s\"\n", lineNo, beyond, EchoOf(line).c_str());
+            out.Flush();
+            std::fprintf(stderr, "kvrtk: line %ld: %s: \"%s\"\n", lineNo, beyond, EchoOf(std::string(line)).c_str());
         } else {
+            out.Flush();
             std::fprintf(stderr, "kvrtk: line %ld: expected three numbers and an optional epoch%s, got \"%s\"\n",
                          lineNo, inverse ? " (x y h [year])" : " (latitude longitude height [year])",
-                         EchoOf(line).c_str());
+                         EchoOf(std::string(line)).c_str());
         }
         SetObservationEpoch(previousEpoch);
         if (!ok) {
-            std::printf("\n");  // one line out for each line in
+            out.EndLine();  // one line out for each line in
             failed = true;
         }
-        std::fflush(stdout);
     }
+    out.Flush();
     return failed ? 1 : 0;
 }
 

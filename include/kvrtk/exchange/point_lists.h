@@ -24,6 +24,7 @@
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
+#include <vector>
 
 #include "kvrtk/platform/datum/kvdatum.h"
 #include "kvrtk/model.h"
@@ -71,6 +72,33 @@ ImportProgress SetImportProgress(ImportProgress progress);
 void vReportImportProgress(long long linesRead);
 
 // ---- writing ----------------------------------------------------------------
+
+// The rows of a point library that was loaded without them (a job opened for
+// reading without its rows): the lists that print only names, codes and
+// positions read them group by group from the row store, only those columns,
+// so that a job of any size is listed in little memory.
+struct StoredRows {
+    IPointRowStore* store = nullptr;
+    std::vector<int> baseNumbers;  // of the library's groups, in library order
+};
+
+// Calls visit(group, point) for every shown record of the library in list
+// order: the records in memory, or with `rows` the rows of the store (name,
+// code and position read into a new record for each row). visit
+// returns false to stop. The store's reads throw CppSQLite3Exception when
+// the database fails.
+void vForEachShownPoint(const CGPSPoints& library, const StoredRows* rows,
+                        const std::function<bool(CGPSPointArray&, CPointArray&)>& visit);
+
+// The geodetic and Earth-centred lists (kind 0 WGS-84 latitude, longitude
+// and height, 1 the same on the system's ellipsoid, 2 grid, 3 WGS-84
+// Earth-centred X, Y, Z) and the grid list in `layout` (0-15 without 13),
+// their points from the library's records or, with `rows`, from the store.
+// TRUE only when the file was opened, written in full and put in place of
+// its target.
+BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const CString& systemName,
+                  const StoredRows* rows = nullptr);
+BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout, const StoredRows* rows = nullptr);
 
 // Latitude or longitude text of the lists: the absolute angle as d.mmsssssss
 // with its hemisphere letter: "31.303000000N", "0.300000000S", "121.000000000E".

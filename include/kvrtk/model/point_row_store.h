@@ -5,10 +5,10 @@
 // installs its own. While none is installed every write is refused, so an
 // in-memory collection never holds a change that the database did not take.
 #pragma once
-#include "kvrtk/platform/mfc/export.h"
 #include <functional>
 #include <memory>
 
+#include "kvrtk/platform/mfc/export.h"
 #include "kvrtk/platform/mfc/types.h"
 
 KVRTK_API_BEGIN
@@ -74,6 +74,28 @@ public:
     [[nodiscard]] virtual bool bAddStakePoint(CPointArray& point, int stakeCount);
     [[nodiscard]] virtual bool bReplaceStakePoint(CPointArray& newPoint, CPointArray& oldPoint, int stakeCount);
     [[nodiscard]] virtual bool bRemoveStakePoint(const CString& name);
+
+    // Reading rows back without loading the library: the records of group
+    // `baseNumber` (its base number, not its index) in stored order, or the
+    // stake library's, each handed to `visit` (which returns false to stop
+    // reading). Only the parts named in `parts` (PointRowPart) are read; the rest
+    // of the record stays as a new record has it, so a reader that needs a
+    // few columns of a large job reads only those. With `shownOnly` the
+    // records without the show bit are passed over. False when the store
+    // keeps no such rows (nothing is visited); the job database's reads throw
+    // CppSQLite3Exception when the database fails.
+    enum PointRowPart : unsigned {
+        kRowName = 1,      // name
+        kRowCode = 2,      // code
+        kRowPosition = 4,  // coordinate form, triple and observation time: what the conversions use
+        kRowShow = 8,      // the show bit (bShowPoint)
+        kRowType = 16,     // point type byte
+        kRowAll = ~0u,     // everything (as the library loads it)
+    };
+    virtual bool bReadGroupRows(int baseNumber, unsigned parts, bool shownOnly,
+                                const std::function<bool(CPointArray&)>& visit);
+    virtual bool bReadStakeRows(unsigned parts, const std::function<bool(CPointArray&)>& visit);
+
     // RAW SQL: runs the caller's own statement text as written, never text
     // from outside (-1: refused by a store that runs no SQL).
     virtual int nRunStatement(const char* sql);
