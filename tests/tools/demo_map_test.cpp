@@ -1,7 +1,8 @@
 // The demo job's map over its whole extent, as "kvrtk demo" and "kvrtk draw"
-// show it first: every point mark, every label written and the compass lie
-// wholly inside the picture, and no two labels written overlap. The boxes
-// are the drawing's own record of what it wrote where.
+// show it first: every point mark, every label written (point names and
+// codes, line names and stations) and the compass lie wholly inside the
+// picture, and no two labels written overlap. The boxes are the drawing's
+// own record of what it wrote where.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,10 +38,18 @@ TEST(DemoMap, WholeExtentKeepsEveryMarkAndLabelInsideWithoutOverlaps) {
     CRTKDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(home.native("kowloon.rpb"))));
     CGPSPoints& points = *doc.m_pGPSPoints;
+    CLines& lines = *doc.m_pLines;
+    ASSERT_GT(lines.GetSize(), 0);
     for (const bool codes : {false, true}) {
-        SCOPED_TRACE(codes ? "names and codes" : "names");
+        SCOPED_TRACE(codes ? "names, codes and stations" : "names");
         points.vSetShowPtName(TRUE);
         points.vSetShowPtCode(codes ? TRUE : FALSE);
+        // Every line with its name, and in the second picture its stations.
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            lines.GetAt(i)->vSetShowLine(TRUE);
+            lines.GetAt(i)->vSetShowLineName(TRUE);
+            lines.GetAt(i)->vSetShowPileName(codes ? TRUE : FALSE);
+        }
         CMapGraph map;
         map.m_pDoc = &doc;
         ASSERT_TRUE(map.Create(nullptr, CRect(0, 0, 800, 600)));
@@ -62,6 +71,17 @@ TEST(DemoMap, WholeExtentKeepsEveryMarkAndLabelInsideWithoutOverlaps) {
         for (const RECT& mark : drawn.marks) EXPECT_TRUE(Inside(mark, picture)) << Text(mark);
 
         ASSERT_GT(drawn.labels.size(), 20u) << "most labels have room";
+        // A line's name is written below its start point (the line names of
+        // the demo have room) and counts among the labels checked below.
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            const CLineArray& line = *lines.GetAt(i);
+            XYH start;
+            ASSERT_TRUE(line.bGetStartPt(start));
+            const CPoint p = map.GetShownRange().LPtoDP(start.x, start.y);
+            bool written = false;
+            for (const RECT& box : drawn.labels) written = written || (box.left == p.x - 14 && box.top == p.y + 20);
+            EXPECT_TRUE(written) << line.m_strName.ToUtf8();
+        }
         for (size_t i = 0; i < drawn.labels.size(); ++i) {
             EXPECT_TRUE(Inside(drawn.labels[i], picture)) << Text(drawn.labels[i]);
             EXPECT_FALSE(Overlap(drawn.labels[i], drawn.compass)) << Text(drawn.labels[i]);
