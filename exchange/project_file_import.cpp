@@ -248,13 +248,15 @@ BOOL bApplyProjectRead(CRTKDoc& doc, int version, WORD mask, ProjectRead& read) 
             return false;
         }
     };
-    bool systemsFailed = false;
+    bool systemsFailed = false, stakesFailed = false;
     StakeUndo stakeUndo;
     // A file without systems and points writes no row at all.
     const bool rows = read.classic || !read.groups.empty() || !read.stakes.empty();
     const BOOL added = !rows || doc.m_pGPSPoints->bAddGroups(read.groups, [&] {
         systemsFailed = !installSystems();
-        return !systemsFailed && (read.stakes.empty() || bAddStakes(*doc.m_pStakePoints, read.stakes, stakeUndo));
+        if (systemsFailed) return false;
+        stakesFailed = !read.stakes.empty() && !bAddStakes(*doc.m_pStakePoints, read.stakes, stakeUndo);
+        return !stakesFailed;
     });
     if (!added) {
         stakeUndo.vRun(*doc.m_pStakePoints);
@@ -263,7 +265,7 @@ BOOL bApplyProjectRead(CRTKDoc& doc, int version, WORD mask, ProjectRead& read) 
             doc.vSetCurNewDatum(oldCurrent);
         }
         // A system the database refused has no message of its own.
-        return systemsFailed ? FALSE : Fail(kvprj::kPointsFailed);
+        return systemsFailed ? FALSE : Fail(stakesFailed ? kvprj::kStakeFailed : kvprj::kPointsFailed);
     }
 
     doc.m_nArchiveVersion = version;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
+#include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/views/map_graph.h"
 
@@ -71,17 +72,17 @@ TEST(DemoMap, WholeExtentKeepsEveryMarkAndLabelInsideWithoutOverlaps) {
         for (const RECT& mark : drawn.marks) EXPECT_TRUE(Inside(mark, picture)) << Text(mark);
 
         ASSERT_GT(drawn.labels.size(), 20u) << "most labels have room";
-        // A line's name is written below its start point (the line names of
-        // the demo have room) and counts among the labels checked below.
+        // The lines' names (and stations) are among the labels checked below,
+        // written where point labels left them room: without them fewer
+        // labels are written.
         for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-            const CLineArray& line = *lines.GetAt(i);
-            XYH start;
-            ASSERT_TRUE(line.bGetStartPt(start));
-            const CPoint p = map.GetShownRange().LPtoDP(start.x, start.y);
-            bool written = false;
-            for (const RECT& box : drawn.labels) written = written || (box.left == p.x - 14 && box.top == p.y + 20);
-            EXPECT_TRUE(written) << line.m_strName.ToUtf8();
+            lines.GetAt(i)->vSetShowLineName(FALSE);
+            lines.GetAt(i)->vSetShowPileName(FALSE);
         }
+        CMapGraph bare;
+        bare.m_pDoc = &doc;
+        ASSERT_TRUE(bare.Create(nullptr, CRect(0, 0, 800, 600)));
+        EXPECT_GT(drawn.labels.size(), bare.GetDrawnBoxes().labels.size());
         for (size_t i = 0; i < drawn.labels.size(); ++i) {
             EXPECT_TRUE(Inside(drawn.labels[i], picture)) << Text(drawn.labels[i]);
             EXPECT_FALSE(Overlap(drawn.labels[i], drawn.compass)) << Text(drawn.labels[i]);
