@@ -1,11 +1,14 @@
 // The documents of a job say which frame its receiver positions are in and
 // which unit its grid values are in: a job whose receiver delivers China
 // 2000 positions (CGCS2000 network) and a job on a State Plane system in US
-// survey feet, each with a point measured by WGS-84-style import. The field
-// book is read as Chromium shows it.
+// survey feet, each with a point recorded by staking out from RTK fixes:
+// the field book's job information (as Chromium shows it) and the
+// measured-point and stake-result reports. (The raw file takes points
+// measured from a reference station: tests/exchange/raw_file_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "common/temp_dir.h"
@@ -16,10 +19,6 @@ namespace {
 using kvtest::RunKvrtk;
 
 const std::string kOracles = std::string(KVRTK_TEST_DATA) + "/../exchange/oracles/";
-
-bool HasLine(const std::string& text, const std::string& line) {
-    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
 
 // The text of a page as Chromium builds it, one text node a line.
 std::string FieldBookText(const kvtest::TempDir& home, const std::string& page) {
@@ -46,15 +45,33 @@ int Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// A job made by `new` with `options`, with one point read from a WGS-84 list.
+// Five RTK fixes at one place, as GGA sentences ("DDMM.MMMMMMMM" texts).
+std::string FixLog(const std::string& lat, const std::string& lon) {
+    std::string log;
+    for (int i = 0; i < 5; ++i) {
+        const std::string body =
+            "GPGGA,0200" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".00," + lat + "," + lon +
+            ",4,18,0.7,12.000,M,0.000,M,1.0,0001";
+        unsigned sum = 0;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
+        char check[4];
+        std::snprintf(check, sizeof check, "%02X", sum);
+        log += "$" + body + "*" + check + "\n";
+    }
+    return log;
+}
+
+// A job made by `new` with `options`, with a stake point T and the point S1
+// recorded by staking it out from the fixes of `log` (a measured point).
 void MakeJob(const kvtest::TempDir& home, const std::string& job, const std::string& options,
-             const std::string& wgs84Line) {
+             const std::string& stake, const std::string& log) {
     const kvtest::KvrtkResult made = RunKvrtk(home, "new '" + job + "' " + options);
     ASSERT_EQ(made.status, 0) << made.err;
-    kvtest::WriteFileBytes(home.native("p.csv"), wgs84Line + "\n");
-    const kvtest::KvrtkResult read =
-        RunKvrtk(home, "import '" + job + "' '" + home.native("p.csv") + "' --wgs84 --format 0");
-    ASSERT_EQ(read.status, 0) << read.err;
+    ASSERT_EQ(RunKvrtk(home, "add-point '" + job + "' T " + stake + " --stake").status, 0);
+    kvtest::WriteFileBytes(home.native("fixes.nmea"), log);
+    const kvtest::KvrtkResult staked =
+        RunKvrtk(home, "stake '" + job + "' --point T --nmea '" + home.native("fixes.nmea") + "' --record S1");
+    ASSERT_EQ(staked.status, 0) << staked.err;
 }
 
 }  // namespace
@@ -62,7 +79,8 @@ void MakeJob(const kvtest::TempDir& home, const std::string& job, const std::str
 TEST(DocumentFrameUnit, ChinaFrameIsNamedWhereTheDocumentsGiveReceiverPositions) {
     kvtest::TempDir home;
     const std::string job = home.native("cgcs.rpb");
-    MakeJob(home, job, "--epsg 4547 --fix-frame EPSG:4490", "P1,22.3,114.1,10");
+    MakeJob(home, job, "--epsg 4547 --fix-frame EPSG:4490", "2468000 814000 5",
+            FixLog("2219.12715561,N", "11410.28517678,E"));
     const std::string frame = InfoValue(RunKvrtk(home, "info '" + job + "'").out, "receiver's frame");
     ASSERT_NE(frame.find("EPSG:4490"), std::string::npos) << frame;
     const std::string name = frame.substr(0, frame.find(" ("));  // "China 2000"
@@ -71,13 +89,7 @@ TEST(DocumentFrameUnit, ChinaFrameIsNamedWhereTheDocumentsGiveReceiverPositions)
     const std::string text = FieldBookText(home, home.native("book.html"));
     SCOPED_TRACE(text);
     EXPECT_NE(text.find("\n接收机坐标框架：\n" + frame + "\n"), std::string::npos);
-    EXPECT_TRUE(HasLine(text, name + "坐标："));
-    EXPECT_FALSE(HasLine(text, "WGS-84坐标："));
     EXPECT_NE(text.find("\n平面坐标单位：\nmetre\n"), std::string::npos);
-
-    ASSERT_EQ(RunKvrtk(home, "export '" + job + "' raw '" + home.native("obs.raw") + "'").status, 0);
-    const std::string raw = kvtest::ReadFileBytes(home.native("obs.raw"));
-    EXPECT_NE(raw.find("\nXQFR,FR  " + frame + "\n"), std::string::npos) << raw;
 
     ASSERT_EQ(RunKvrtk(home, "export '" + job + "' measured '" + home.native("m.csv") + "'").status, 0);
     const std::string measured = kvtest::ReadFileBytes(home.native("m.csv"));
@@ -90,13 +102,14 @@ TEST(DocumentFrameUnit, ChinaFrameIsNamedWhereTheDocumentsGiveReceiverPositions)
 TEST(DocumentFrameUnit, FeetSystemShowsGridValuesInItsUnit) {
     kvtest::TempDir home;
     const std::string job = home.native("ny.rpb");
-    MakeJob(home, job, "--epsg 2263", "P1,40.45,-73.59,10");
+    MakeJob(home, job, "--epsg 2263", "210000 990000 5", FixLog("4045.00000000,N", "07359.00000000,W"));
     const std::string unit = InfoValue(RunKvrtk(home, "info '" + job + "'").out, "grid unit");
     ASSERT_EQ(unit.rfind("US survey foot", 0), 0u) << unit;
     // The grid values as `list` shows them, in feet.
     const kvtest::KvrtkResult listed = RunKvrtk(home, "list '" + job + "'");
     ASSERT_EQ(listed.status, 0);
-    const std::vector<double> xyh = kvtest::NumberRows(listed.out.substr(listed.out.find('\t', 3))).front();
+    ASSERT_EQ(listed.out.rfind("S1\tT\t", 0), 0u) << listed.out;
+    const std::vector<double> xyh = kvtest::NumberRows(listed.out.substr(5)).front();
     ASSERT_EQ(xyh.size(), 3u) << listed.out;
     ASSERT_GT(xyh[1], 900000.0) << "east in feet, not metres";
 
@@ -104,26 +117,37 @@ TEST(DocumentFrameUnit, FeetSystemShowsGridValuesInItsUnit) {
     const std::string text = FieldBookText(home, home.native("book.html"));
     SCOPED_TRACE(text);
     EXPECT_NE(text.find("\n平面坐标单位：\n" + unit + "\n"), std::string::npos);
-    EXPECT_TRUE(HasLine(text, "地方坐标（US survey foot）："));
-    EXPECT_TRUE(HasLine(text, "WGS-84坐标："));
-    const auto valueAfter = [&](const std::string& label) {
-        const size_t at = text.find("\n" + label + "\n");
-        return at == std::string::npos ? NAN : std::stod(text.substr(at + label.size() + 2));
-    };
-    EXPECT_NEAR(valueAfter("北坐标X："), xyh[0], 1e-4);
-    EXPECT_NEAR(valueAfter("东坐标Y："), xyh[1], 1e-4);
-    EXPECT_NEAR(valueAfter("高程H："), xyh[2], 1e-4) << "heights stay in metres";
+    // (A staked point has no block of its own in the field book; the blocks'
+    // frame and unit are in tests/exchange/html_report_test.cpp.)
 
     ASSERT_EQ(RunKvrtk(home, "export '" + job + "' measured '" + home.native("m.csv") + "'").status, 0);
     const std::string measured = kvtest::ReadFileBytes(home.native("m.csv"));
     // X, Y and the vector to the station's X, Y are in feet.
     EXPECT_EQ(Count(measured.substr(0, measured.find('\n')), " (US survey foot),"), 4) << measured;
-    std::istringstream row(measured.substr(measured.find('\n') + 1));
+    std::istringstream first(measured.substr(measured.find('\n') + 1));
     std::string name, code, x, y;
-    std::getline(row, name, ',');
-    std::getline(row, code, ',');
-    std::getline(row, x, ',');
-    std::getline(row, y, ',');
+    std::getline(first, name, ',');
+    std::getline(first, code, ',');
+    std::getline(first, x, ',');
+    std::getline(first, y, ',');
     EXPECT_NEAR(std::stod(x), xyh[0], 1e-3);
     EXPECT_NEAR(std::stod(y), xyh[1], 1e-3);
+
+    // The stake-result report: position, offsets and design position in feet.
+    ASSERT_EQ(RunKvrtk(home, "export '" + job + "' stake '" + home.native("s.csv") + "'").status, 0);
+    const std::string stake = kvtest::ReadFileBytes(home.native("s.csv"));
+    EXPECT_EQ(Count(stake.substr(0, stake.find('\n')), " (US survey foot),"), 6) << stake;
+    const std::string row = stake.substr(stake.find('\n') + 1);
+    ASSERT_EQ(row.rfind("S1,\t", 0), 0u) << stake;
+    EXPECT_NEAR(std::stod(row.substr(4)), xyh[0], 1e-3);
+    // The design position (position plus offset) is the stake point's, as typed.
+    const std::vector<std::string> fields = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(row);
+        for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+        return out;
+    }();
+    ASSERT_GT(fields.size(), 12u) << row;
+    EXPECT_NEAR(std::stod(fields[11]), 210000.0, 1e-3) << row;
+    EXPECT_NEAR(std::stod(fields[12]), 990000.0, 1e-3) << row;
 }
