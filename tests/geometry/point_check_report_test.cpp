@@ -334,3 +334,40 @@ TEST(PointCheckReport, ResidualsFollowTheSystemInUse) {
 }
 
 }  // namespace
+
+// A job that converts with a new-form system has its report computed in that
+// system, whatever result system the point check held before: a pair whose
+// grid point is the GPS point converted with it has no residual.
+TEST(PointCheckReport, NewFormSystemOfTheJobGivesTheResiduals) {
+    LangScope lang(1);
+    CDatumNew system;
+    CDatumBase* utm = CDatumBase::pCreate(28);
+    utm->Hemisphere = 'N';
+    utm->Utm_Override = 1;
+    utm->Utm_Zone = 50;
+    utm->dOLon = 117 * kDeg;
+    utm->dScale = 0.9996;
+    utm->dE0 = 500000;
+    system.vSetDatumBase(utm);
+    system.vSetSevenPar(2, 1.5, -2.25, 0.75, 0.1, -0.2, 0.3, 1.25);
+    SystemScope current(Gauss(117.0));
+    CDatumNew* before = pSetNewDatum(&system);
+    CPointArray gps = Gps(L"G1", 30.5, 117.3, 40.0);
+    const XYH grid = gps.m_GPSPoint.XYHGet();
+    CPointCheck check;
+    CDatumNew stale;  // the result system the point check held
+    check.vSetCheckDatum(stale);
+    CPointPair pair(gps, Grid(L"K1", grid), CPointPair::kUseBoth);
+    ASSERT_TRUE(check.bAddOnePointPair(pair, 0));
+    kvtest::TempDir dir;
+    ASSERT_TRUE(check.bExportCheckFile(dir.file(L"new"), system));
+    const std::vector<std::string> lines = Lines(kvtest::ReadFileBytes(dir.native("new.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "K1,\tG1,\t0.000,\t0.000,\tHorizontal&Vertical");
+    // The stale result system gives another answer: the report took the job's.
+    check.vSetCheckDatum(stale);
+    CDatum classic = Gauss(117.0);
+    ASSERT_TRUE(check.bExportCheckFile(dir.file(L"stale"), classic));
+    EXPECT_NE(Lines(kvtest::ReadFileBytes(dir.native("stale.csv")))[1], lines[1]);
+    pSetNewDatum(before);
+}
