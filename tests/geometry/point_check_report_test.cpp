@@ -12,6 +12,7 @@
 
 #include "common/language_scope.h"
 #include "common/temp_dir.h"
+#include "job/job_fixture.h"
 #include "kvrtk/geometry/point_check.h"
 
 namespace {
@@ -340,16 +341,7 @@ TEST(PointCheckReport, ResidualsFollowTheSystemInUse) {
 // grid point is the GPS point converted with it has no residual.
 TEST(PointCheckReport, NewFormSystemOfTheJobGivesTheResiduals) {
     LangScope lang(1);
-    CDatumNew system;
-    CDatumBase* utm = CDatumBase::pCreate(28);
-    utm->Hemisphere = 'N';
-    utm->Utm_Override = 1;
-    utm->Utm_Zone = 50;
-    utm->dOLon = 117 * kDeg;
-    utm->dScale = 0.9996;
-    utm->dE0 = 500000;
-    system.vSetDatumBase(utm);
-    system.vSetSevenPar(2, 1.5, -2.25, 0.75, 0.1, -0.2, 0.3, 1.25);
+    CDatumNew system = jobtest::Utm50();
     SystemScope current(Gauss(117.0));
     CDatumNew* before = pSetNewDatum(&system);
     CPointArray gps = Gps(L"G1", 30.5, 117.3, 40.0);
