@@ -1,10 +1,15 @@
-// Shared rules of the whole-job documents: final file names and markup
-// escaping.
+// Shared rules of the whole-job documents: final file names, markup
+// escaping, and the frame and grid unit they name.
 #include "kvrtk/exchange_documents.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cwctype>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "kvrtk/platform/datum/kvdatum.h"
 
 namespace kvrtk {
 
@@ -42,6 +47,39 @@ CString strMarkupEscape(const CString& text) {
         }
     }
     return CString(std::move(out));
+}
+
+FixFrameText FixFrameOfInstalledSystem() {
+    FixFrameText text;
+    const CDatumNew* system = bGetUseNewDatum() ? pGetNewDatum() : nullptr;
+    if (!system) return text;
+    const CFrameShift& frame = system->Frame;
+    const CFrameShift plain;
+    text.bWgs84 = frame.strFrame == plain.strFrame && frame.dEpoch == 0;
+    text.strName = CString::FromUtf8(frame.strFrameName.empty() ? frame.strFrame : frame.strFrameName);
+    std::ostringstream full;
+    full << (frame.strFrameName.empty() ? frame.strFrame : frame.strFrameName + " (" + frame.strFrame + ")");
+    if (frame.dEpoch != 0) full << " at epoch " << frame.dEpoch;
+    text.strFull = CString::FromUtf8(full.str());
+    return text;
+}
+
+CString GridUnitText::strDescribe() const {
+    if (bMetre()) return strName;
+    char factor[40];
+    std::snprintf(factor, sizeof factor, " (%.15g m)", dMetres);
+    return strName + CString::FromUtf8(factor);
+}
+
+GridUnitText GridUnitOfInstalledSystem() {
+    GridUnitText unit;
+    const CDatumNew* system = bGetUseNewDatum() ? pGetNewDatum() : nullptr;
+    if (!system || !(std::isfinite(system->dUnitFactor) && system->dUnitFactor > 0) || system->dUnitFactor == 1.0)
+        return unit;
+    unit.dMetres = system->dUnitFactor;
+    if (!system->strUnitName.IsEmpty()) unit.strName = system->strUnitName;
+    else unit.strName = L"unit";
+    return unit;
 }
 
 }  // namespace kvrtk

@@ -44,9 +44,9 @@ CString Wide(const wchar_t* text) {
     return row;
 }
 
-CString Heading(const wchar_t* text) {
+CString Heading(const CString& text) {
     CString row;
-    row.Format(L"<tr><td colspan=3><b>%s</b></td></tr>\n", text);
+    row.Format(L"<tr><td colspan=3><b>%s</b></td></tr>\n", text.GetString());
     return row;
 }
 
@@ -109,6 +109,8 @@ void CHtmlReport::Work_InfoReport(const WorkInfo& info) {
     block += Row(L"创建时间：", H(info.strDate));
     block += Row(L"时区：", H(info.strTimeZone));
     block += Row(L"坐标系统名称：", H(info.strDatumName));
+    if (!info.strFixFrame.IsEmpty()) block += Row(L"接收机坐标框架：", H(info.strFixFrame));
+    if (!info.strGridUnit.IsEmpty()) block += Row(L"平面坐标单位：", H(info.strGridUnit));
     block += Row(L"应用软件：", H(info.strApplication));
     block += kTableEnd;
     vWrite(block);
@@ -172,11 +174,12 @@ void CHtmlReport::Point_InforReport(const Pt_Str& p) {
                     L"<td>参考站:<font face=arial>%s</font></td></tr>\n",
                     H(p.strRoverName).GetString(), H(p.strBaseName).GetString());
     block += baseline;
-    block += Heading(L"WGS-84坐标：");
+    block += Heading(H(p.strFrameName) + CString(L"坐标："));
     block += Row2(L"纬度：", H(p.strRoverLat), H(p.strBaseLat));
     block += Row2(L"经度：", H(p.strRoverLon), H(p.strBaseLon));
     block += Row2(L"高程：", Num(f8, p.dRoverHeight84), Num(f8, p.dBaseHeight84));
-    block += Heading(L"地方坐标：");
+    block += Heading(p.strGridUnit.IsEmpty() ? CString(L"地方坐标：")
+                                             : CString(L"地方坐标（") + H(p.strGridUnit) + CString(L"）："));
     block += Row2(L"北坐标X：", Num(f8, p.dRoverX), Num(f8, p.dBaseX));
     block += Row2(L"东坐标Y：", Num(f8, p.dRoverY), Num(f8, p.dBaseY));
     block += Row2(L"高程H：", Num(f8, p.dRoverH), Num(f8, p.dBaseH));

@@ -10,6 +10,7 @@
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/report.h"
 #include "kvrtk/platform/win/win.h"
@@ -161,8 +162,16 @@ void StationValues(CRefPt& ref, CHtmlReport::Pt_Str& p) {
     p.dBaseHeight84 = blh.H;
 }
 
-CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point) {
+// What every point block names: the frame of its WGS-84 block and the unit
+// of its grid block.
+struct BlockNames {
+    kvrtk::FixFrameText frame = kvrtk::FixFrameOfInstalledSystem();
+    kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+};
+
+CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point, const BlockNames& names) {
     CHtmlReport::Pt_Str p;
+    if (!names.frame.bWgs84) p.strFrameName = names.frame.strName;
     p.strRoverName = point.m_strName;
     BLH blh;
     if (group.bBLH84Get(&point, blh)) {
@@ -184,6 +193,11 @@ CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point)
     p.dRoverAntHeight = kvexchange::dAntennaHeightValue(antenna);
 
     StationValues(group.m_RefPt, p);
+    // Grid north and east in the system's unit; heights stay in metres.
+    if (!names.unit.bMetre()) {
+        p.strGridUnit = names.unit.strName;
+        for (double* value : {&p.dRoverX, &p.dRoverY, &p.dBaseX, &p.dBaseY}) *value = names.unit.dShow(*value);
+    }
     p.strBaseAntenna = group.m_RefPt.m_AntType.strType;
     p.dBaseAntHeight = kvexchange::dAntennaHeightValue(group.m_RefPt.m_AntType);
 
@@ -225,6 +239,9 @@ BOOL CRTKDoc::bExport_Html(const CString& path) {
     const CHtmlReport::DatumInfo system = ConvertingSystemValues(*this);
     work.strDatumName = system.strName;
     work.strApplication = kApplication;
+    const BlockNames names;
+    work.strFixFrame = names.frame.strFull;
+    work.strGridUnit = names.unit.strDescribe();
     report.Work_InfoReport(work);
     report.Datum_InfoReport(system);
     report.Point_InforReport_Header();
@@ -233,7 +250,7 @@ BOOL CRTKDoc::bExport_Html(const CString& path) {
         if (group == nullptr) continue;
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
             const CPointArray* point = group->GetAt(i);
-            if (point && IsSurveyed(point->uDataGetPtType())) report.Point_InforReport(PointValues(*group, *point));
+            if (point && IsSurveyed(point->uDataGetPtType())) report.Point_InforReport(PointValues(*group, *point, names));
         }
     }
     return report.EndReport() ? TRUE : FALSE;

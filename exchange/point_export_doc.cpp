@@ -141,5 +141,8 @@ BOOL CRTKDoc::bExportStakeLinePtFile(const CString& path, CString* written) {
 
 BOOL CRTKDoc::bExportCheckFile(const CString& path) {
     if (!m_pPointCheck) return FALSE;
+    // The report is computed in the system the job converts with: the
+    // installed new-form one when it is in use, else the classic form.
+    if (bGetUseNewDatum() && pGetNewDatum()) return m_pPointCheck->bExportCheckFile(path, *pGetNewDatum());
     return m_pPointCheck->bExportCheckFile(path, m_Datum);
 }

@@ -8,6 +8,7 @@
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/support.h"
 #include "exchange/export_text.h"
@@ -45,9 +46,58 @@ constexpr const wchar_t* kStakeHeader =
     L"Name,\tX,\tY,\tHeight,\tX precision,\tY precision,\tHeight precision,\tRMS,\tX Offset,\tY Offset,\tHeight "
     L"offset,\t(Factor)X,\t(Factor)Y,\t(Factor)Height,\tTime,\tAntenna Height\n";
 
+// Fields of the measured-point headers that name the frame ("84Lat" ...) and
+// that hold grid north and east; the same of the stake-result header.
+constexpr int kMeasuredFrameFields[] = {14, 15, 16};
+constexpr int kMeasuredGridFields[] = {2, 3, 17, 18};
+constexpr int kStakeGridFields[] = {1, 2, 8, 9, 11, 12};
+
+template <size_t N>
+bool bListed(const int (&fields)[N], int field) {
+    for (int f : fields)
+        if (f == field) return true;
+    return false;
+}
+
+// A report header naming the job's frame and grid unit: the leading "84" of
+// the frame fields becomes the frame's name when that is not WGS 84, and the
+// grid fields take the unit in brackets when it is not the metre. The
+// headers of WGS 84 jobs in metres are the ones written before.
+template <size_t F, size_t G>
+std::wstring NamedHeader(const wchar_t* header, const int (&frameFields)[F], const int (&gridFields)[G],
+                         const kvrtk::FixFrameText& frame, const kvrtk::GridUnitText& unit) {
+    std::wstring out;
+    const std::wstring text(header);
+    int field = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(L',', start);
+        const bool last = comma == std::wstring::npos;
+        std::wstring name = text.substr(start, last ? std::wstring::npos : comma - start);
+        // The label without the tab before it and the line end after it.
+        const size_t lead = name.find_first_not_of(L"\t ");
+        size_t end = name.find_last_not_of(L"\r\n");
+        end = end == std::wstring::npos ? name.size() : end + 1;
+        if (lead != std::wstring::npos && lead < end) {
+            std::wstring label = name.substr(lead, end - lead);
+            if (!frame.bWgs84 && bListed(frameFields, field) && label.rfind(L"84", 0) == 0)
+                label = frame.strName.str() + L" " + label.substr(2);
+            if (!unit.bMetre() && bListed(gridFields, field)) label += L" (" + unit.strName.str() + L")";
+            name = name.substr(0, lead) + label + name.substr(end);
+        }
+        out += name;
+        if (last) break;
+        out += L',';
+        start = comma + 1;
+        ++field;
+    }
+    return out;
+}
+
 // One line of the measured-point report, written over `line`; `sep` joins the
-// fields ("," or ",\t").
-void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed) {
+// fields ("," or ",\t"). Grid north and east are in `unit`.
+void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed,
+                   const kvrtk::GridUnitText& unit) {
     using kvexchange::vAppendFixed;
     using kvexchange::vAppendInt;
     const CGPSPoint& pos = point.m_GPSPoint;
@@ -67,8 +117,8 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     line += sep;
     line += point.m_strCode.str();
     line += sep;
-    field(true, xyh.x, 3);
-    field(true, xyh.y, 3);
+    field(true, unit.dShow(xyh.x), 3);
+    field(true, unit.dShow(xyh.y), 3);
     field(true, xyh.h, 3);
     double echo = 0;
     const bool hasEcho = point.bGetEchoHeight(echo) != FALSE;
@@ -107,8 +157,8 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     field(true, blh.H, 3);
     XYH base;
     group.bXYHGetBaseError(&point, base);
-    field(true, base.x, 3);
-    field(true, base.y, 3);
+    field(true, unit.dShow(base.x), 3);
+    field(true, unit.dShow(base.y), 3);
     field(true, base.h, 3);
     vAppendFixed(line, std::sqrt(base.x * base.x + base.y * base.y + base.h * base.h), 3);
     line += sep;
@@ -143,12 +193,15 @@ BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
     if (!bHasMeaPt()) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
-    file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader());
+    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    file.WriteString(NamedHeader(tabbed ? kTabbedMeasuredHeader : MeasuredHeader(), kMeasuredFrameFields,
+                                 kMeasuredGridFields, kvrtk::FixFrameOfInstalledSystem(), unit)
+                         .c_str());
     std::wstring line;  // one buffer for every line
     line.reserve(320);
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         if (!kvexchange::bIsMeasuredType(point.uGetPointype())) return;
-        vMeasuredLine(line, group, point, tabbed);
+        vMeasuredLine(line, group, point, tabbed, unit);
         file.WriteString(line.c_str());
     });
     return file.Close();
@@ -164,12 +217,17 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
     if (!any) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
-    file.WriteString(kStakeHeader);
+    // Grid north and east (positions and offsets) in the system's unit.
+    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    const int kNoFrameField[] = {-1};
+    file.WriteString(
+        NamedHeader(kStakeHeader, kNoFrameField, kStakeGridFields, kvrtk::FixFrameText(), unit).c_str());
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         XYH xyh;
         if (point.uGetPointype() != CPointArray::kAsStaked || !group.bXYHGet(&point, xyh)) return;
         const CGPSPoint& pos = point.m_GPSPoint;
-        CString line = point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", xyh.x, xyh.y, xyh.h);
+        CString line =
+            point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", unit.dShow(xyh.x), unit.dShow(xyh.y), xyh.h);
         XYH e;
         if (pos.bGetError(e))
             line += Text(L"%.3f,\t%.3f,\t%.3f,\t%.3f,\t", e.x, e.y, e.h, kvexchange::dRms(e));
@@ -177,8 +235,9 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
             line += L"?,\t?\t,?,\t,\t";
         XYH offset;
         if (point.bGetError(offset)) {
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", offset.x, offset.y, offset.h);
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", xyh.x + offset.x, xyh.y + offset.y, xyh.h + offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.dShow(offset.x), unit.dShow(offset.y), offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.dShow(xyh.x + offset.x), unit.dShow(xyh.y + offset.y),
+                         xyh.h + offset.h);
         } else {
             line += L"?,\t?\t,?,\t?,\t,?\t,?,\t";
         }

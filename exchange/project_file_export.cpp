@@ -6,6 +6,7 @@
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/options.h"
+#include "kvrtk/stakeout/stake_points.h"
 
 namespace {
 
@@ -68,6 +69,18 @@ BOOL CRTKDoc::bExportPrjFile(const CString& path) {
             default: break;  // the road section has no content
         }
         WriteLine(file, CString());
+    }
+    // The stake points, after the frame (see project_file_labels.h).
+    const int stakes = m_pStakePoints ? m_pStakePoints->GetSize() : 0;
+    if ((m_wSectionMask & kvprj::kPoints) && stakes > 0) {
+        WriteLine(file, kvprj::Pick(kvprj::kStakeTitle));
+        WriteNumber(file, kvprj::kStakeCode);
+        WriteLine(file, kvprj::Pick(kvprj::kStakeCount));
+        WriteNumber(file, stakes);
+        for (int i = 0; i < stakes; ++i) {
+            m_pStakePoints->pGetStakePt(i)->vWriteFile(file);
+            WriteLine(file, CString());
+        }
     }
     return file.Close();
 }

@@ -29,6 +29,7 @@
 #include "kvrtk/platform/win/win.h"
 #include "kvrtk/support.h"
 #include "kvrtk/geometry/point_check.h"
+#include "kvrtk/stakeout/stake_points.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ struct ProjectRead {
     std::unique_ptr<CPointCheck> calibration;
     std::unique_ptr<CLines> lines;
     std::vector<std::unique_ptr<CGPSPointArray>> groups;
+    std::vector<CPointArray> stakes;
 };
 
 // Reads the sections of an opened project file into `read`; FALSE (with the
@@ -176,6 +178,51 @@ BOOL bReadSections(CRTKDoc& doc, CStdioFileCe& file, WORD mask, ProjectRead& rea
     return TRUE;
 }
 
+// The stake points after the frame, when the file has them (see
+// project_file_labels.h): an end of file or another line where their title
+// and code would be means the file has none.
+BOOL bReadStakes(CStdioFileCe& file, ProjectRead& read) {
+    if (!SkipLine(file)) return TRUE;
+    int ok = 0;
+    const int code = file.ReadInt(&ok);
+    if (!ok || code != kvprj::kStakeCode) return TRUE;
+    const int count = SkipLine(file) ? file.ReadInt(&ok) : 0;
+    if (!ok || count < 0) return Fail(kvprj::kStakeFailed);
+    for (int i = 0; i < count; ++i) {
+        CPointArray point;
+        if (!point.bReadFile(file)) return Fail(kvprj::kStakeFailed);
+        read.stakes.push_back(point);
+        SkipLine(file);
+    }
+    return TRUE;
+}
+
+// Adds the stake points that were read to the job's stake library; a point
+// of a name the library holds replaces it. `undo` takes the library back.
+struct StakeUndo {
+    std::vector<CString> added;
+    std::vector<std::pair<CPointArray*, CPointArray>> replaced;
+    void vRun(CStakePoints& stakes) {
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) it->first->vReplace(it->second);
+        // The rows went with the rolled-back transaction; the records go here.
+        for (auto it = added.rbegin(); it != added.rend(); ++it) stakes.nRemoveOneStakePt(*it);
+    }
+};
+
+bool bAddStakes(CStakePoints& stakes, std::vector<CPointArray>& read, StakeUndo& undo) {
+    for (CPointArray& point : read) {
+        if (CPointArray* existing = stakes.pGetStakePt(point.m_strName)) {
+            undo.replaced.emplace_back(existing, *existing);
+            stakes.bAddOneStakePt(&point);
+        } else {
+            if (!stakes.bAddOneStakePt(&point)) return false;
+            undo.added.push_back(point.m_strName);
+        }
+        if (!CJobTransaction(CJobTransaction::eBulk).bStillOpen()) return false;
+    }
+    return true;
+}
+
 // The job takes what was read: first the rows (coordinate systems and
 // points, one transaction), then, once they are in, the records in memory.
 // FALSE, with the job as it was, when the database refuses.
@@ -201,20 +248,24 @@ BOOL bApplyProjectRead(CRTKDoc& doc, int version, WORD mask, ProjectRead& read) 
             return false;
         }
     };
-    bool systemsFailed = false;
+    bool systemsFailed = false, stakesFailed = false;
+    StakeUndo stakeUndo;
     // A file without systems and points writes no row at all.
-    const bool rows = read.classic || !read.groups.empty();
+    const bool rows = read.classic || !read.groups.empty() || !read.stakes.empty();
     const BOOL added = !rows || doc.m_pGPSPoints->bAddGroups(read.groups, [&] {
         systemsFailed = !installSystems();
-        return !systemsFailed;
+        if (systemsFailed) return false;
+        stakesFailed = !read.stakes.empty() && !bAddStakes(*doc.m_pStakePoints, read.stakes, stakeUndo);
+        return !stakesFailed;
     });
     if (!added) {
+        stakeUndo.vRun(*doc.m_pStakePoints);
         if (systemsChanged) {
             doc.m_Datum = oldClassic;
             doc.vSetCurNewDatum(oldCurrent);
         }
         // A system the database refused has no message of its own.
-        return systemsFailed ? FALSE : Fail(kvprj::kPointsFailed);
+        return systemsFailed ? FALSE : Fail(stakesFailed ? kvprj::kStakeFailed : kvprj::kPointsFailed);
     }
 
     doc.m_nArchiveVersion = version;
@@ -264,6 +315,7 @@ BOOL CRTKDoc::bImportPrjFile(const CString& path) {
 
         ProjectRead read;
         if (!bReadSections(*this, file, static_cast<WORD>(mask), read)) return FALSE;
+        if (!bReadStakes(file, read)) return FALSE;
         file.Close();
         return bApplyProjectRead(*this, version, static_cast<WORD>(mask), read);
     } catch (const CppSQLite3Exception& e) {

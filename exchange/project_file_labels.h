@@ -55,6 +55,18 @@ inline constexpr Section kProjectSections[] = {
     {kRoad, {L"[Road array]", L"[道路列]", L"[道路列]"}},
 };
 
+// The stake points follow the sections of the mask, after the last one's
+// empty line: a reader stops once the codes it has read add up to the mask,
+// so older readers never reach them. Their code is outside the mask, which
+// keeps its meaning (the sections a job writes), and they are written only
+// for a job that has stake points, with the point section:
+//   the title line, kStakeCode, the count label, the count, then every stake
+//   point's own text form followed by an empty line.
+inline constexpr WORD kStakeCode = 1024;
+inline constexpr Texts kStakeTitle = {L"[Stake point array]", L"[放样点列]", L"[放樣點列]"};
+inline constexpr Texts kStakeCount = {L"Stake points NO.:", L"放样点数:", L"放樣點數:"};
+inline constexpr Texts kStakeFailed = {L"Import stake points failure", L"导入放样点失败", L"導入放樣點失敗"};
+
 inline constexpr Texts kWarning = {L"Cannot modify this file!", L"请勿修改文件的内容!", L"請勿修改文件的內容!"};
 inline constexpr Texts kVersion = {L"Inter version:", L"内部版本:", L"內部版本:"};
 inline constexpr Texts kOption = {L"Option:", L"选项:", L"選項:"};

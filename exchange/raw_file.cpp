@@ -8,7 +8,9 @@
 // plane adjustment as stored (rotation in radians, scale as a factor).
 //
 // Every record of the header describes the document's current system, the
-// one the grid positions of the point records are computed with. Group 0
+// one the grid positions of the point records are computed with. A job whose
+// receiver delivers positions in another frame than WGS 84 names it in an
+// XQFR record after the central meridian ("XQFR,FR  China 2000 (EPSG:4490)"). Group 0
 // holds the points added without a reference station and is left out; in the
 // other groups the first record only names the station.
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/win/win.h"
 #include "exchange/export_text.h"
@@ -106,6 +109,10 @@ BOOL kvexchange::bWriteRawFile(CRTKDoc& doc, const CString& path) {
     double meridian = 0, falseEasting = 0;
     kvexchange::vCentralMeridian(&system, meridian, falseEasting);
     Write(file, L"XQMC,MC  %.8f\n", meridian * kRadToDeg);
+    // The frame of the receiver's positions (the RVW and BSW values), when it
+    // is not WGS 84: the files of WGS 84 jobs stay as they were.
+    const kvrtk::FixFrameText frame = kvrtk::FixFrameOfInstalledSystem();
+    if (!frame.bWgs84) Write(file, L"XQFR,FR  %s\n", frame.strFull.GetString());
     if (doc.m_pGPSPoints) doc.m_pGPSPoints->vExportRAWFile(file);
     file.WriteString(L"END");
     return file.Close();

@@ -60,6 +60,11 @@ void Label(CDC* dc, int x, int y, const CString& text, const LabelRule& rule) {
     dc->SetBkMode(mode);
 }
 
+// Where a line's labels are written, from their points: the name below its
+// start point, a station's text below and right of its mark.
+constexpr int kNameDx = -14, kNameDy = 20;
+constexpr int kStationDx = 3, kStationDy = 3;
+
 // A station mark covers 4 x 4 pixels about its point: marks closer than
 // that along the line run into one blot.
 constexpr double kMarkSize = 4.0;
@@ -122,7 +127,7 @@ void StationMarks(const CLineArray& line, CDC* dc, const CRectRange& range, bool
         if (!Finite(x, y) || !range.InRange(x, y)) continue;
         CPoint p = range.LPtoDP(x, y);
         if (symbols) dc->Ellipse(p.x - 2, p.y - 2, p.x + 2, p.y + 2);
-        if (names) Label(dc, p.x + 3, p.y + 3, strStationText(station), rule);
+        if (names) Label(dc, p.x + kStationDx, p.y + kStationDy, strStationText(station), rule);
     }
 }
 
@@ -134,7 +139,7 @@ void DrawLine(const CLineArray& line, CDC* dc, const CRectRange& range, const La
     if (!rule.reserveOnly && line.bGetEndPt(b)) kvPlotSegment(dc, range, a.x, a.y, b.x, b.y);
     if (line.bGetShowLineName() && Finite(a.x, a.y) && range.InRange(a.x, a.y)) {
         CPoint p = range.LPtoDP(a.x, a.y);
-        Label(dc, p.x - 14, p.y + 20, line.m_strName, rule);
+        Label(dc, p.x + kNameDx, p.y + kNameDy, line.m_strName, rule);
     }
     StationMarks(line, dc, range, !rule.reserveOnly && line.bGetShowPileSym() != 0, line.bGetShowPileName() != 0,
                  rule);
@@ -148,6 +153,20 @@ void vDrawLineAmong(const CLineArray& line, CDC* dc, const CRectRange& range, CL
 
 void vReserveLineLabels(const CLineArray& line, CDC* dc, const CRectRange& range, CLabelSpace& labels) {
     if (dc) DrawLine(line, dc, range, LabelRule{&labels, true});
+}
+
+void vWidenByLineLabels(const CLineArray& line, CDC* dc, RECT& reach) {
+    if (!dc || !line.bGetShowLine()) return;
+    auto widen = [&reach](int dx, int dy, const CSize& size) {
+        reach.left = std::max<LONG>(reach.left, -dx);
+        reach.top = std::max<LONG>(reach.top, -dy);
+        reach.right = std::max<LONG>(reach.right, dx + size.cx);
+        reach.bottom = std::max<LONG>(reach.bottom, dy + size.cy);
+    };
+    if (line.bGetShowLineName()) widen(kNameDx, kNameDy, dc->GetTextExtent(line.m_strName));
+    double length = 0.0;
+    if (line.bGetShowPileName() && line.bGetDisAndAngle(&length, nullptr, nullptr) && std::isfinite(length))
+        widen(kStationDx, kStationDy, dc->GetTextExtent(strStationText(line.m_dStartStation + length)));
 }
 
 void CLineArray::Draw(CDC* dc, CRectRange* range, RECT* /*rect*/, int /*flag*/) const {

@@ -2,6 +2,9 @@
 // comma-and-tab separated text in the user's language.
 #include <cmath>
 
+#include <string>
+
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/support.h"
 #include "support/language_label.h"
@@ -21,6 +24,31 @@ const wchar_t* const kCoordinateHeader[3] = {
     L"网格点名称,\tX,\tY,\tH,\tGPS点名称,\t纬度,\t经度,\t高程(WGS84),\tX(当地),\tY(当地),\tH(当地)\n",
     L"網格點名稱,\tX,\tY,\tH,\tGPS點名稱,\t緯度,\t經度,\t高程(WGS84),\tX(当地),\tY(当地),\tH(当地)\n",
 };
+
+// The coordinate header naming the job's frame in place of WGS84 when the
+// receiver's positions are in another one, and the grid unit after the grid
+// and local X and Y when it is not the metre.
+CString strCoordinateHeader(int set, const kvrtk::FixFrameText& frame, const kvrtk::GridUnitText& unit) {
+    std::wstring text = kCoordinateHeader[set];
+    if (!frame.bWgs84) {
+        const size_t at = text.find(L"(WGS84)");
+        if (at != std::wstring::npos) text.replace(at, 7, L"(" + frame.strName.str() + L")");
+    }
+    if (!unit.bMetre()) {
+        const std::wstring suffix = L" (" + unit.strName.str() + L")";
+        // X and Y are the second and third fields; X(Local), Y(Local) the ninth and tenth.
+        int field = 0;
+        for (size_t at = 0; at < text.size(); ++at) {
+            if (text[at] != L',') continue;
+            ++field;
+            if (field == 2 || field == 3 || field == 9 || field == 10) {
+                text.insert(at, suffix);
+                at += suffix.size();
+            }
+        }
+    }
+    return CString(text);
+}
 // Use texts for use types 0 (none), 1 (vertical), 2 (horizontal), 3 (both).
 const wchar_t* const kUseText[3][4] = {
     {L"None", L"Vertical", L"Horizontal", L"Horizontal&Vertical"},
@@ -86,15 +114,26 @@ CString strWithCsvExtension(const CString& path) {
 // it is closed, so a failed report never leaves a half-written file or
 // removes an earlier one.
 int CPointCheck::bExportCheckFile(CString path, CDatum& system) {
-    const int count = nGetPairCount();
-    if (count == 0) return FALSE;
-    const CString target = strWithCsvExtension(path);
+    if (nGetPairCount() == 0) return FALSE;
     CStdioFileCe file;
-    if (!file.Open(target, L"wt", 0)) return FALSE;
+    if (!file.Open(strWithCsvExtension(path), L"wt", 0)) return FALSE;
     m_Datum = system;
+    return bWriteCheckReport(file, bGetUseNewDatum() != 0);
+}
 
+int CPointCheck::bExportCheckFile(CString path, CDatumNew& system) {
+    if (nGetPairCount() == 0) return FALSE;
+    CStdioFileCe file;
+    if (!file.Open(strWithCsvExtension(path), L"wt", 0)) return FALSE;
+    m_DatumNew = system;
+    return bWriteCheckReport(file, true);
+}
+
+// Grid values (the grid point's and the local X and Y) are in the installed
+// system's unit; heights in metres.
+int CPointCheck::bWriteCheckReport(CStdioFileCe& file, bool useNew) {
+    const int count = nGetPairCount();
     const int set = nLabelSet();
-    const bool useNew = bGetUseNewDatum() != 0;
     file.WriteString(kResidualHeader[set]);
     for (int i = 0; i < count; ++i) {
         const CPointPair* pair = pGetPointPair(i);
@@ -110,7 +149,8 @@ int CPointCheck::bExportCheckFile(CString path, CDatum& system) {
         file.WriteString(row);
     }
 
-    file.WriteString(kCoordinateHeader[set]);
+    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    file.WriteString(strCoordinateHeader(set, kvrtk::FixFrameOfInstalledSystem(), unit));
     for (int i = 0; i < count; ++i) {
         const CPointPair* pair = pGetPointPair(i);
         const XYH grid = pair->m_GridPoint.m_GPSPoint.XYHGet();
@@ -118,9 +158,10 @@ int CPointCheck::bExportCheckFile(CString path, CDatum& system) {
         const XYH local = xyhLocal(wgs84);
         CString row;
         row.Format(L"%s,\t%.3f,\t%.3f,\t%.3f,\t%s,\t%s,\t%s,\t%.3f,\t%.3f,\t%.3f,\t%.3f\n",
-                   pair->m_GridPoint.m_strName.GetString(), grid.x, grid.y, grid.h,
+                   pair->m_GridPoint.m_strName.GetString(), unit.dShow(grid.x), unit.dShow(grid.y), grid.h,
                    pair->m_GPSPoint.m_strName.GetString(), strDmsText(wgs84.B, L'N', L'S').GetString(),
-                   strDmsText(wgs84.L, L'E', L'W').GetString(), wgs84.H, local.x, local.y, local.h);
+                   strDmsText(wgs84.L, L'E', L'W').GetString(), wgs84.H, unit.dShow(local.x), unit.dShow(local.y),
+                   local.h);
         file.WriteString(row);
     }
     return file.Close() ? TRUE : FALSE;

@@ -133,7 +133,13 @@ BOOL CGPSPoints::bAddOnePt(const CPointArray& point, CRefPt* refPt, BOOL always)
     if (!Db_AddOneBasePt(index, group.get())) return FALSE;
     nAppendGroup(std::move(group));
     // The station itself goes first, as a base station point in WGS-84
-    // Earth-centred form.
+    // Earth-centred form. A group read back from a text form brings its
+    // station point as its first record: that record is the station point,
+    // and no second one is made from the station ("Base:Base:...").
+    if (point.uGetPointype() == CPointArray::kBaseStation) {
+        bAddToGroup(index, point, always);
+        return TRUE;
+    }
     CPointArray base;
     base.m_GPSPoint.XYZ84Set(refPt->m_xyzGPSBase);
     base.vSetPointType(CPointArray::kBaseStation);

@@ -13,11 +13,13 @@
 #include "kvrtk/platform/comm/textform.h"
 #include "kvrtk/platform/base/plot.h"
 #include "kvrtk/platform/datum/kvdatum.h"
+#include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/support.h"
 #include "kvrtk/platform/mfc/utf.h"
 #include "kvrtk/platform/win/win.h"
 #include "geometry/label_space.h"
+#include "geometry/line_array_draw.h"
 #include "model/point_map_frame.h"
 #include "support/language_label.h"
 
@@ -63,6 +65,10 @@ RECT MarksReach(const CMapGraph& map, CDC& dc) {
     if (map.m_pDoc && map.m_pDoc->m_pGPSPoints) {
         const kvrtk::PointMarkMargins m = kvrtk::PointMarksReach(*map.m_pDoc->m_pGPSPoints, &dc);
         reach = RECT{m.left, m.top, m.right, m.bottom};
+    }
+    if (map.m_pDoc && map.m_pDoc->m_pLines) {
+        const CLines& lines = *map.m_pDoc->m_pLines;
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) vWidenByLineLabels(*lines.GetAt(i), &dc, reach);
     }
     for (const XYHPT& p : map.m_aNamedPts) {
         if (!Finite(p.x, p.y)) continue;
@@ -142,7 +148,8 @@ void CMapGraph::Redraw(int full) {
     CDC* dc = &m_dcMem;
     // One label room for the frame: the compass corner and the named points'
     // names (the application's targets) first, then the chosen point's
-    // labels, then the job's point labels where they have room.
+    // labels, then the job's point labels and the lines' names and stations
+    // where they have room.
     CLabelSpace labels(client);
     m_drawn = DrawnBoxes();
     m_drawn.compass = kCompassBox;
@@ -153,8 +160,16 @@ void CMapGraph::Redraw(int full) {
         labels.vReserve(NamedLabel(dc, m_rangeShown.LPtoDP(p.x, p.y), p.strName));
     }
     if (m_pDoc) {
-        kvrtk::CPointMapFrame frame(labels, &m_drawn.marks, m_strChosenPt);
-        m_pDoc->Draw(dc, &m_rangeShown, &client, 0x14);
+        // The job as CRTKDoc::Draw draws it (points, lines, background
+        // drawing), with the lines' labels in the same label room.
+        {
+            kvrtk::CPointMapFrame frame(labels, &m_drawn.marks, m_strChosenPt);
+            if (m_pDoc->m_pGPSPoints) m_pDoc->m_pGPSPoints->Draw(dc, &m_rangeShown, &client);
+        }
+        if (m_pDoc->m_pLines)
+            for (INT_PTR i = 0; i < m_pDoc->m_pLines->GetSize(); ++i)
+                vDrawLineAmong(*m_pDoc->m_pLines->GetAt(i), dc, m_rangeShown, labels);
+        if (m_pDoc->m_pDraws) m_pDoc->m_pDraws->Draw(dc, &m_rangeShown, &client);
     }
     {
         CPen red(PS_SOLID, 1, kRed);

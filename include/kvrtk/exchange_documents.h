@@ -19,6 +19,28 @@ CString strDocumentPath(const CString& path, LPCTSTR ext);
 // gives a well-formed document that shows it as typed.
 CString strMarkupEscape(const CString& text);
 
+// The receiver's frame that the job's positions "in WGS 84" are in, as the
+// documents name it: the frame of the installed coordinate system when the
+// new-form one is in use, WGS 84 otherwise.
+struct FixFrameText {
+    CString strName = L"WGS 84";              // the frame's own name: "China 2000"
+    CString strFull = L"WGS 84 (EPSG:4326)";  // with its code and epoch: "ITRF2014 (EPSG:7912) at epoch 2026.9"
+    bool bWgs84 = true;                       // WGS 84 at no epoch: the documents keep their WGS 84 labels
+};
+FixFrameText FixFrameOfInstalledSystem();
+
+// The linear unit of the installed system's grid: grid values are kept in
+// metres and shown in this unit (US survey foot, international foot ...).
+struct GridUnitText {
+    CString strName = L"metre";
+    double dMetres = 1.0;  // metres per unit
+    bool bMetre() const { return dMetres == 1.0; }
+    double dShow(double metres) const { return metres / dMetres; }
+    // "US survey foot (0.304800609601219 m)", or "metre".
+    CString strDescribe() const;
+};
+GridUnitText GridUnitOfInstalledSystem();
+
 }  // namespace kvrtk
 
 KVRTK_API_END

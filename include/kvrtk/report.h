@@ -35,6 +35,8 @@ public:
         CString strTimeZone;
         CString strDatumName;
         CString strApplication;
+        CString strFixFrame;  // the receiver's frame of the WGS-84 positions; no row when empty
+        CString strGridUnit;  // the unit of the grid values; no row when empty
     };
 
     // The coordinate-system block; angles are ready-made angle texts.
@@ -73,6 +75,10 @@ public:
         double dPDOP = 0.0;
         CString strAttribute;
         CString strTime;
+        // The frame the "WGS-84" block is in, named in its heading, and the
+        // unit of the grid block's north and east when it is not the metre.
+        CString strFrameName = L"WGS-84";
+        CString strGridUnit;
     };
 
     // One row of the control-point table of the calibration report kind.

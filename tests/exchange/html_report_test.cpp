@@ -318,3 +318,43 @@ TEST(HtmlReport, StoredFloatsPrintAsTheirShortestDecimal) {
     EXPECT_EQ(Cells(html, "天线高："),
               (std::vector<std::string>{Fixed8(std::sqrt(1.5 * 1.5 - 0.3 * 0.3) + 0.1), "1.80200000"}));
 }
+
+// The receiver's frame and the grid unit of the system the job converts with:
+// named in the job information, the heading of each point's frame block and
+// of its grid block, whose north and east are in that unit.
+TEST(HtmlReport, FrameAndGridUnitOfTheSystemAreNamed) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FilledJob(dir);
+    ASSERT_TRUE(doc);
+    CDatumNew* installed = pGetNewDatum();
+    ASSERT_NE(installed, nullptr);
+    XYH m1;
+    ASSERT_TRUE(doc->m_pGPSPoints->bXYHGet(m1, L"M1", L""));
+    const CFrameShift frame = installed->Frame;
+    installed->Frame.strFrame = "EPSG:4490";
+    installed->Frame.strFrameName = "China 2000";
+    installed->strUnitName = L"US survey foot";
+    installed->dUnitFactor = 1200.0 / 3937.0;
+    const std::string page = dir.native("frame.html");
+    const bool written = doc->bExport_Html(CString::FromUtf8(page));
+    installed->Frame = frame;
+    installed->strUnitName = CString();
+    installed->dUnitFactor = 1.0;
+    ASSERT_TRUE(written);
+    kvtest::WriteFileBytes(dir.native("dom.html"), Chromium(dir, "--dump-dom", page));
+    const std::string text = Text(dir.native("dom.html"));
+    SCOPED_TRACE(text);
+    EXPECT_NE(text.find("\n接收机坐标框架：\nChina 2000 (EPSG:4490)\n"), std::string::npos);
+    EXPECT_NE(text.find("\n平面坐标单位：\nUS survey foot (0.304800609601219 m)\n"), std::string::npos);
+    EXPECT_TRUE(HasLine(text, "China 2000坐标："));
+    EXPECT_FALSE(HasLine(text, "WGS-84坐标："));
+    EXPECT_TRUE(HasLine(text, "地方坐标（US survey foot）："));
+    CString north, east, height;
+    north.Format(L"%.8f", m1.x * 3937.0 / 1200.0);
+    east.Format(L"%.8f", m1.y * 3937.0 / 1200.0);
+    height.Format(L"%.8f", m1.h);
+    const size_t block = text.find("\nM1\n");
+    ASSERT_NE(block, std::string::npos);
+    for (const CString& value : {north, east, height})
+        EXPECT_NE(text.find("\n" + value.ToUtf8() + "\n", block), std::string::npos) << value.ToUtf8();
+}

@@ -469,3 +469,57 @@ TEST_F(ProjectFile, JobTextsOverSeveralLinesKeepTheFrame) {
     EXPECT_EQ(fresh->m_strDescription, CString(L"Boundary survey, lot 7"));
     EXPECT_TRUE(fresh->m_pGPSPoints->bExistPoint(L"M1"));
 }
+
+// Stake points follow the frame, where a reader of the frame alone stops:
+// they read back into a fresh job, a file cut inside them changes nothing,
+// and a job without stake points writes the frame as before.
+TEST_F(ProjectFile, StakePointsFollowTheFrame) {
+    {
+        auto doc = doctest::FilledJob(m_dir, L"a.rpb", true);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->bExportPrjFile(m_dir.file(L"plain.rpt")));
+        for (const auto& [name, x] : {std::pair{L"SP1", 3500001.25}, std::pair{L"sp 2", 3500002.125}}) {
+            CPointArray stake = jobtest::GridPoint(name, x, 500000.5, 7.75);
+            stake.m_strCode = L"DESIGN";
+            ASSERT_TRUE(doc->m_pStakePoints->bAddOneStakePt(&stake));
+        }
+        ASSERT_TRUE(doc->bExportPrjFile(m_dir.file(L"stakes.rpt")));
+    }
+    const std::string plain = kvtest::ReadFileBytes(m_dir.native("plain.rpt"));
+    const std::string written = kvtest::ReadFileBytes(m_dir.native("stakes.rpt"));
+    ASSERT_EQ(plain.substr(plain.size() - 18), "[Road array]\n128\n\n");
+    ASSERT_EQ(written.substr(0, plain.size()), plain);
+    const std::vector<std::string> lines = Lines(written.substr(plain.size()));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Join(lines, 4), "[Stake point array]\n1024\nStake points NO.:\n2\n");
+
+    auto fresh = FreshJob(L"fresh.rpb");
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(fresh->bImportPrjFile(m_dir.file(L"stakes.rpt")));
+    ASSERT_EQ(fresh->m_pStakePoints->GetSize(), 2);
+    const CPointArray* second = fresh->m_pStakePoints->pGetStakePt(L"sp 2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_strCode, CString(L"DESIGN"));
+    XYH xyh = second->m_GPSPoint.XYHGet();
+    EXPECT_EQ(xyh, XYH(3500002.125, 500000.5, 7.75));
+    EXPECT_EQ(g_JobDb.queryScalar("select count(*) from Table_StakePoints"), 2);
+    // Read again: the same names are replaced, not added.
+    ASSERT_TRUE(fresh->bImportPrjFile(m_dir.file(L"stakes.rpt")));
+    EXPECT_EQ(fresh->m_pStakePoints->GetSize(), 2);
+    EXPECT_EQ(g_JobDb.queryScalar("select count(*) from Table_StakePoints"), 2);
+
+    // Cut inside the stake points: the import fails with its message and
+    // the job keeps what it had.
+    const std::vector<std::string> all = Lines(written);
+    kvtest::WriteFileBytes(m_dir.native("cut.rpt"), Join(all, all.size() - 6));
+    auto other = FreshJob(L"other.rpb");
+    ASSERT_TRUE(other);
+    kvtest::ClearMessages();
+    EXPECT_FALSE(other->bImportPrjFile(m_dir.file(L"cut.rpt")));
+    ASSERT_EQ(kvtest::Messages().size(), 1u);
+    EXPECT_EQ(kvtest::Messages()[0].text.ToUtf8(), "Import stake points failure");
+    EXPECT_EQ(other->m_pStakePoints->GetSize(), 0);
+    EXPECT_FALSE(other->m_pGPSPoints->bExistPoint(L"M1"));
+    EXPECT_EQ(g_JobDb.queryScalar("select count(*) from Table_StakePoints"), 0);
+    kvtest::ClearMessages();
+}

@@ -154,6 +154,21 @@ TEST_F(RawFile, CoordinateSystemRecords) {
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
 }
 
+// A receiver frame other than WGS 84 is named in a record of its own after
+// the central meridian; the header of a WGS 84 job has none (the test above).
+TEST_F(RawFile, ReceiverFrameOtherThanWgs84IsNamed) {
+    CDatumNew system = jobtest::Utm50();
+    system.Frame.strFrame = "EPSG:7912";
+    system.Frame.strFrameName = "ITRF2014";
+    system.Frame.dEpoch = 2026.9;
+    m_doc->vSetCurNewDatum(system);
+    m_doc->vExportRAWFile(m_dir.file(L"obs.raw"));
+    const std::string text = Output(L"obs.raw");
+    const std::string expected = "XQMC,MC  117.00000000\nXQFR,FR  ITRF2014 (EPSG:7912) at epoch 2026.9\nEND";
+    ASSERT_GE(text.size(), expected.size());
+    EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+}
+
 TEST_F(RawFile, UnwritablePathWritesNothing) {
     m_doc->vExportRAWFile(CString(m_dir.path().c_str()));  // a folder
     m_doc->vExportRAWFile(m_dir.file(L"no/such/folder/obs.raw"));

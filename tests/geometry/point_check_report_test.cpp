@@ -12,6 +12,7 @@
 
 #include "common/language_scope.h"
 #include "common/temp_dir.h"
+#include "job/job_fixture.h"
 #include "kvrtk/geometry/point_check.h"
 
 namespace {
@@ -334,3 +335,31 @@ TEST(PointCheckReport, ResidualsFollowTheSystemInUse) {
 }
 
 }  // namespace
+
+// A job that converts with a new-form system has its report computed in that
+// system, whatever result system the point check held before: a pair whose
+// grid point is the GPS point converted with it has no residual.
+TEST(PointCheckReport, NewFormSystemOfTheJobGivesTheResiduals) {
+    LangScope lang(1);
+    CDatumNew system = jobtest::Utm50();
+    SystemScope current(Gauss(117.0));
+    CDatumNew* before = pSetNewDatum(&system);
+    CPointArray gps = Gps(L"G1", 30.5, 117.3, 40.0);
+    const XYH grid = gps.m_GPSPoint.XYHGet();
+    CPointCheck check;
+    CDatumNew stale;  // the result system the point check held
+    check.vSetCheckDatum(stale);
+    CPointPair pair(gps, Grid(L"K1", grid), CPointPair::kUseBoth);
+    ASSERT_TRUE(check.bAddOnePointPair(pair, 0));
+    kvtest::TempDir dir;
+    ASSERT_TRUE(check.bExportCheckFile(dir.file(L"new"), system));
+    const std::vector<std::string> lines = Lines(kvtest::ReadFileBytes(dir.native("new.csv")));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "K1,\tG1,\t0.000,\t0.000,\tHorizontal&Vertical");
+    // The stale result system gives another answer: the report took the job's.
+    check.vSetCheckDatum(stale);
+    CDatum classic = Gauss(117.0);
+    ASSERT_TRUE(check.bExportCheckFile(dir.file(L"stale"), classic));
+    EXPECT_NE(Lines(kvtest::ReadFileBytes(dir.native("stale.csv")))[1], lines[1]);
+    pSetNewDatum(before);
+}

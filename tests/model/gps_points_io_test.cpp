@@ -155,17 +155,18 @@ TEST_F(PointsIo, TextFormWritesAndReadsGroups)
         EXPECT_EQ(kvmodeltest::WriteText(m_dir, lib, L"tw.txt").substr(0, tw.size()), tw);
     }
 
-    // Into a fresh job. Each group goes through bAddOnePt with its station,
-    // so a station group gains a new "Base:" point in front of the one the
-    // file carries, and the text form has no show state: D comes back shown.
+    // Into a fresh job. Each group goes through bAddOnePt with its station;
+    // a station group's own "Base:" point, its first record, stays its
+    // station point (no "Base:Base:C" is made), and the text form has no show
+    // state: D comes back shown.
     CJobDatabase db;
     ASSERT_TRUE(db.DataBase_Open(m_dir.file(L"second.rpb")));
     ASSERT_TRUE(CJobDatabase::DataBase_Creat_Tables());
     CGPSPoints read;
     ASSERT_TRUE(kvmodeltest::ReadText(m_dir, read, text));
-    const std::vector<std::vector<std::wstring>> expected = {{L"A", L"B"}, {L"Base:Base:C", L"Base:C", L"C", L"D"}};
+    const std::vector<std::vector<std::wstring>> expected = {{L"A", L"B"}, {L"Base:C", L"C", L"D"}};
     EXPECT_EQ(Content(read), expected);
-    EXPECT_EQ(PointRows(), 6);
+    EXPECT_EQ(PointRows(), 5);
     EXPECT_EQ(BaseRows(), 2);
     EXPECT_EQ(CJobDatabase::m_bTransaction, 1);
     XYH xyh;

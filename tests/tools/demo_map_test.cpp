@@ -1,13 +1,15 @@
 // The demo job's map over its whole extent, as "kvrtk demo" and "kvrtk draw"
-// show it first: every point mark, every label written and the compass lie
-// wholly inside the picture, and no two labels written overlap. The boxes
-// are the drawing's own record of what it wrote where.
+// show it first: every point mark, every label written (point names and
+// codes, line names and stations) and the compass lie wholly inside the
+// picture, and no two labels written overlap. The boxes are the drawing's
+// own record of what it wrote where.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "common/temp_dir.h"
+#include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
 #include "kvrtk/views/map_graph.h"
 
@@ -37,10 +39,18 @@ TEST(DemoMap, WholeExtentKeepsEveryMarkAndLabelInsideWithoutOverlaps) {
     CRTKDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(home.native("kowloon.rpb"))));
     CGPSPoints& points = *doc.m_pGPSPoints;
+    CLines& lines = *doc.m_pLines;
+    ASSERT_GT(lines.GetSize(), 0);
     for (const bool codes : {false, true}) {
-        SCOPED_TRACE(codes ? "names and codes" : "names");
+        SCOPED_TRACE(codes ? "names, codes and stations" : "names");
         points.vSetShowPtName(TRUE);
         points.vSetShowPtCode(codes ? TRUE : FALSE);
+        // Every line with its name, and in the second picture its stations.
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            lines.GetAt(i)->vSetShowLine(TRUE);
+            lines.GetAt(i)->vSetShowLineName(TRUE);
+            lines.GetAt(i)->vSetShowPileName(codes ? TRUE : FALSE);
+        }
         CMapGraph map;
         map.m_pDoc = &doc;
         ASSERT_TRUE(map.Create(nullptr, CRect(0, 0, 800, 600)));
@@ -62,6 +72,17 @@ TEST(DemoMap, WholeExtentKeepsEveryMarkAndLabelInsideWithoutOverlaps) {
         for (const RECT& mark : drawn.marks) EXPECT_TRUE(Inside(mark, picture)) << Text(mark);
 
         ASSERT_GT(drawn.labels.size(), 20u) << "most labels have room";
+        // The lines' names (and stations) are among the labels checked below,
+        // written where point labels left them room: without them fewer
+        // labels are written.
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            lines.GetAt(i)->vSetShowLineName(FALSE);
+            lines.GetAt(i)->vSetShowPileName(FALSE);
+        }
+        CMapGraph bare;
+        bare.m_pDoc = &doc;
+        ASSERT_TRUE(bare.Create(nullptr, CRect(0, 0, 800, 600)));
+        EXPECT_GT(drawn.labels.size(), bare.GetDrawnBoxes().labels.size());
         for (size_t i = 0; i < drawn.labels.size(); ++i) {
             EXPECT_TRUE(Inside(drawn.labels[i], picture)) << Text(drawn.labels[i]);
             EXPECT_FALSE(Overlap(drawn.labels[i], drawn.compass)) << Text(drawn.labels[i]);

@@ -105,6 +105,9 @@ public:
     // ends so, in any letter case); the classic result system becomes
     // `system`. FALSE for an empty library or a file that cannot be written.
     int bExportCheckFile(CString path, CDatum& system);
+    // The same for a job that converts with a new-form system: the new-form
+    // result system becomes `system`, and the residuals are computed in it.
+    int bExportCheckFile(CString path, CDatumNew& system);
 
     // Archive: int version 1, int index, int count, the pairs. Loading appends
     // the pairs read; a truncated archive throws and leaves the library as it
@@ -126,6 +129,10 @@ public:
     const CDatumNew& GetCheckDatumNew() const { return m_CheckDatumNew; }
 
 private:
+    // Writes both tables of the calibration report into the opened file,
+    // residuals in the new-form result system when `useNew`; FALSE when the
+    // file could not be completed.
+    int bWriteCheckReport(CStdioFileCe& file, bool useNew);
     // Name checks of a new pair against every pair except `skip`: FALSE (with
     // its message box) on the first conflict.
     BOOL bCheckNames(const CPointPair& pair, int skip) const;
