@@ -59,27 +59,12 @@ const char kKmlStyle[] =
 
 const char kKmlTail[] = "\t\t</Folder>\n</kml>\n";
 
-// The receiver's frame of the job in words ("China 2000 (EPSG:4490) at epoch
-// 2026.9"); empty for WGS 84, the frame KML itself is in.
-std::string strFrameText(const CDatumNew* system) {
-    if (system == nullptr) return std::string();
-    const CFrameShift& frame = system->Frame;
-    if (frame.strFrame.empty() || frame.strFrame == CFrameShift().strFrame) return std::string();
-    std::string text = (frame.strFrameName.empty() ? frame.strFrame : frame.strFrameName + " (" + frame.strFrame + ")");
-    if (frame.dEpoch != 0) {
-        char year[32];
-        const auto r = std::to_chars(year, year + sizeof year, frame.dEpoch);
-        text += " at epoch " + std::string(year, r.ptr);
-    }
-    return text;
-}
-
 // The folder's name and description for a job whose positions are not in
 // WGS 84 (nothing otherwise, so such documents stay as they always were).
-void vAppendFrameNote(std::string& out, const CDatumNew* system) {
-    const std::string frame = strFrameText(system);
-    if (frame.empty()) return;
-    const std::string escaped = kvrtk::strMarkupEscape(CString::FromUtf8(frame)).ToUtf8();
+void vAppendFrameNote(std::string& out) {
+    const kvrtk::FixFrameText frame = kvrtk::FixFrameOfInstalledSystem();
+    if (frame.bWgs84) return;
+    const std::string escaped = kvrtk::strMarkupEscape(frame.strFull).ToUtf8();
     out += "\t\t\t<name>Positions in " + escaped + "</name>\n";
     out += "\t\t\t<description>Coordinates are in " + escaped +
            " as the receiver delivered them, not transformed to WGS 84.</description>\n";
@@ -94,7 +79,7 @@ BOOL CRTKDoc::bExportKmlFile(const CString& path) {
     std::string& out = file.out();
     out += kKmlOpen;
     // A folder's name and description come first among its children.
-    vAppendFrameNote(out, m_pCurDatumNew);
+    vAppendFrameNote(out);
     out += kKmlStyle;
     for (INT_PTR g = 0; m_pGPSPoints && g < m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = m_pGPSPoints->GetGroup(g);
