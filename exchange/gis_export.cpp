@@ -23,6 +23,7 @@
 #include "kvrtk/platform/comm/kvcomm.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/stakeout.h"
+#include "kvrtk/support/progress.h"
 
 namespace kvexchange {
 
@@ -316,6 +317,7 @@ bool bExportGis(CRTKDoc& doc, const CString& path, GisFormat format, std::string
     // Design positions of the stake points, to find the points staked from them.
     std::unordered_map<MmKey, Staked, MmKeyHash> stakedAt;
     CGPSPoints* library = doc.m_pGPSPoints;
+    CProgressCounter progress(kvprogress::kWritingPoints);
     for (INT_PTR g = 0; ok && library && g < library->GetGroupCount(); ++g) {
         CGPSPointArray* group = library->GetGroup(g);
         if (!group) continue;
@@ -323,6 +325,7 @@ bool bExportGis(CRTKDoc& doc, const CString& path, GisFormat format, std::string
         group->m_RefPt.bComShiftPar(&previous);
         const CString station = group->m_RefPt.m_strBaseID;
         for (INT_PTR i = 0; ok && i < group->GetSize(); ++i) {
+            progress.vStep();
             const CPointArray* p = group->GetAt(i);
             if (!p || !p->bShowPoint()) continue;
             const CGPSPoint& pos = p->m_GPSPoint;

@@ -17,6 +17,7 @@
 #include "kvrtk/exchange/point_lists.h"
 #include "exchange/export_text.h"
 #include "exchange/point_list_files.h"
+#include "kvrtk/support/progress.h"
 
 namespace {
 
@@ -245,10 +246,12 @@ BOOL CRTKDoc::bExport_Html(const CString& path) {
     report.Work_InfoReport(work);
     report.Datum_InfoReport(system);
     report.Point_InforReport_Header();
+    CProgressCounter progress(kvprogress::kWritingPoints);
     for (INT_PTR g = 0; m_pGPSPoints && g < m_pGPSPoints->GetGroupCount(); ++g) {
         CGPSPointArray* group = m_pGPSPoints->GetGroup(g);
         if (group == nullptr) continue;
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+            progress.vStep();
             const CPointArray* point = group->GetAt(i);
             if (point && IsSurveyed(point->uDataGetPtType())) report.Point_InforReport(PointValues(*group, *point, names));
         }

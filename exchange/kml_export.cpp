@@ -6,30 +6,26 @@
 // another one (a CGCS2000 or ETRS89 network) has its positions written as
 // they are, and the folder's name and description say which frame they are in.
 //
-// The document is written to its file placemark by placemark (the memory it
-// takes does not grow with the job) and replaces the target atomically when
-// complete; numbers are formatted with std::to_chars, which gives the same
-// digits as "%.10f" and "%.3f" at a fraction of the cost (a job of 100,000
-// points is written in well under half the time GDAL's ogr2ogr needs for the
-// same points, see bench/documents.cpp).
-#include <charconv>
+// The document is written to its file placemark by placemark, its records
+// read from the job's rows group by group when the command streams them (the
+// memory it takes does not grow with the job), and replaces the target
+// atomically when complete. Numbers are formatted by the exchange writers'
+// fixed-point text, the same digits as "%.10f" and "%.3f" at a fraction of
+// the cost (a job of 100,000 points is written in well under half the time
+// GDAL's ogr2ogr needs for the same points, see bench/documents.cpp).
 #include <cmath>
 #include <string>
 
 #include "exchange/document_stream.h"
+#include "exchange/fixed_text.h"
 #include "kvrtk/exchange_documents.h"
+#include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/job.h"
 #include "kvrtk/platform/mfc/file.h"
 
 namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
-
-void AppendFixed(std::string& out, double value, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    out.append(buf, r.ptr);
-}
 
 const char kKmlOpen[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -72,7 +68,7 @@ void vAppendFrameNote(std::string& out) {
 
 }  // namespace
 
-BOOL CRTKDoc::bExportKmlFile(const CString& path) {
+BOOL kvexchange::bWriteKmlFile(const CGPSPoints& points, const CString& path, const StoredRows* rows) {
     const CString target = kvrtk::strDocumentPath(path, L".kml");
     kvexchange::CDocumentStream file(target);
     if (!file.bOpen()) return FALSE;
@@ -81,33 +77,33 @@ BOOL CRTKDoc::bExportKmlFile(const CString& path) {
     // A folder's name and description come first among its children.
     vAppendFrameNote(out);
     out += kKmlStyle;
-    for (INT_PTR g = 0; m_pGPSPoints && g < m_pGPSPoints->GetGroupCount(); ++g) {
-        CGPSPointArray* group = m_pGPSPoints->GetGroup(g);
-        if (group == nullptr) continue;
-        for (INT_PTR i = 0; i < group->GetSize(); ++i) {
-            const CPointArray* point = group->GetAt(i);
-            BLH blh;
-            if (point == nullptr || !group->bBLH84Get(point, blh)) continue;
-            const double lat = blh.B * kRadToDeg, lon = blh.L * kRadToDeg, h = blh.H;
-            if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) continue;
-            out += "\t\t\t<Placemark>\n\t\t\t\t<description>\n\tLongiTude";
-            AppendFixed(out, lon, 10);
-            out += "\n\tLatiTude";
-            AppendFixed(out, lat, 10);
-            out += "\n\tHeight";
-            AppendFixed(out, h, 10);
-            out += "\n\t\t\t\t</description>\n\t\t\t<name>";
-            out += kvrtk::strMarkupEscape(point->m_strName).ToUtf8();
-            out += "</name>\n\t\t\t<styleUrl>#red</styleUrl>\n\t\t\t<Point>\n\t\t\t\t<coordinates>";
-            AppendFixed(out, lon, 10);
-            out += ',';
-            AppendFixed(out, lat, 10);
-            out += ',';
-            AppendFixed(out, h, 3);
-            out += "</coordinates>\n\t\t\t</Point>\n\t\t\t</Placemark>\n";
-            file.vFlushIfFull();
-        }
-    }
+    vForEachPoint(points, rows, false, [&](CGPSPointArray& group, CPointArray& point) {
+        BLH blh;
+        if (!group.bBLH84Get(&point, blh)) return true;
+        const double lat = blh.B * kRadToDeg, lon = blh.L * kRadToDeg, h = blh.H;
+        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(h)) return true;
+        out += "\t\t\t<Placemark>\n\t\t\t\t<description>\n\tLongiTude";
+        vAppendFixed(out, lon, 10);
+        out += "\n\tLatiTude";
+        vAppendFixed(out, lat, 10);
+        out += "\n\tHeight";
+        vAppendFixed(out, h, 10);
+        out += "\n\t\t\t\t</description>\n\t\t\t<name>";
+        out += kvrtk::strMarkupEscape(point.m_strName).ToUtf8();
+        out += "</name>\n\t\t\t<styleUrl>#red</styleUrl>\n\t\t\t<Point>\n\t\t\t\t<coordinates>";
+        vAppendFixed(out, lon, 10);
+        out += ',';
+        vAppendFixed(out, lat, 10);
+        out += ',';
+        vAppendFixed(out, h, 3);
+        out += "</coordinates>\n\t\t\t</Point>\n\t\t\t</Placemark>\n";
+        file.vFlushIfFull();
+        return true;
+    });
     out += kKmlTail;
     return file.bCommit() ? TRUE : FALSE;
+}
+
+BOOL CRTKDoc::bExportKmlFile(const CString& path) {
+    return m_pGPSPoints ? kvexchange::bWriteKmlFile(*m_pGPSPoints, path) : FALSE;
 }

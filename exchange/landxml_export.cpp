@@ -11,6 +11,7 @@
 #include "kvrtk/job.h"
 #include "kvrtk/platform/mfc/file.h"
 #include "kvrtk/platform/win/win.h"
+#include "kvrtk/support/progress.h"
 
 namespace kvexchange {
 
@@ -49,12 +50,14 @@ bool bExportLandXml(CRTKDoc& doc, const CString& path, std::string& error, long 
     out += "  <CgPoints>\n";
     long long count = 0;
     CGPSPoints* library = doc.m_pGPSPoints;
+    CProgressCounter progress(kvprogress::kWritingPoints);
     for (INT_PTR g = 0; library && g < library->GetGroupCount(); ++g) {
         CGPSPointArray* group = library->GetGroup(g);
         if (!group) continue;
         XYH previous;
         group->m_RefPt.bComShiftPar(&previous);
         for (INT_PTR i = 0; i < group->GetSize(); ++i) {
+            progress.vStep();
             const CPointArray* p = group->GetAt(i);
             if (!p || !p->bShowPoint()) continue;
             const unsigned long failures = nGetConvertFailures();

@@ -12,6 +12,7 @@
 #include "kvrtk/model/point_row_store.h"
 #include "exchange/export_text.h"
 #include "exchange/point_list_files.h"
+#include "kvrtk/support/progress.h"
 
 namespace {
 
@@ -69,10 +70,17 @@ namespace kvexchange {
 
 void vForEachShownPoint(const CGPSPoints& library, const StoredRows* rows,
                         const std::function<bool(CGPSPointArray&, CPointArray&)>& visit) {
+    vForEachPoint(library, rows, true, visit);
+}
+
+void vForEachPoint(const CGPSPoints& library, const StoredRows* rows, bool shownOnly,
+                   const std::function<bool(CGPSPointArray&, CPointArray&)>& visit) {
+    CProgressCounter progress(kvprogress::kWritingPoints);
     if (!rows) {
         bool more = true;
         ForEachPoint(library, [&](CGPSPointArray& group, CPointArray& point) {
-            if (more && point.bShowPoint()) more = visit(group, point);
+            if (more && (!shownOnly || point.bShowPoint())) more = visit(group, point);
+            progress.vStep();
         });
         return;
     }
@@ -81,8 +89,9 @@ void vForEachShownPoint(const CGPSPoints& library, const StoredRows* rows,
     for (INT_PTR g = 0; more && g < library.GetGroupCount() && g < static_cast<INT_PTR>(rows->baseNumbers.size()); ++g) {
         CGPSPointArray* group = library.GetGroup(g);
         if (!group) continue;
-        rows->store->bReadGroupRows(rows->baseNumbers[static_cast<size_t>(g)], kParts, true, [&](CPointArray& point) {
+        rows->store->bReadGroupRows(rows->baseNumbers[static_cast<size_t>(g)], kParts, shownOnly, [&](CPointArray& point) {
             more = visit(*group, point);
+            progress.vStep();
             return more;
         });
     }

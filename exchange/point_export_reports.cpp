@@ -13,6 +13,7 @@
 #include "kvrtk/support.h"
 #include "exchange/export_text.h"
 #include "support/language_label.h"
+#include "kvrtk/support/progress.h"
 
 namespace {
 
@@ -177,9 +178,11 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
 // Calls visit(group, point) for every shown record of the library, in order.
 template <class Visit>
 void ForEachShown(const CGPSPoints& library, Visit visit) {
+    CProgressCounter progress(kvprogress::kWritingPoints);
     for (INT_PTR g = 0; g < library.GetGroupCount(); ++g) {
         CGPSPointArray* group = library.GetGroup(g);
         for (INT_PTR i = 0; group && i < group->GetSize(); ++i) {
+            progress.vStep();
             CPointArray* point = group->GetAt(i);
             if (point && point->bShowPoint()) visit(*group, *point);
         }

@@ -117,6 +117,10 @@ BOOL CGPSPoints::bAddOnePt(const CPointArray& point, CRefPt* refPt, BOOL always)
         bAddToGroup(0, point, always);
         return TRUE;
     }
+    // A station known only by its identifier (no broadcast position) is
+    // found by that identifier: by position it would be taken for group 0.
+    if (refPt->m_xyzGPSBase.dis() < 1.0 && !refPt->m_strBaseID.IsEmpty())
+        return bAddOnePtByStationId(point, *refPt, always);
     // The first group of the same station, from the station index.
     Index();
     const int found = m_Stations.nFind(m_GPSPtArray, *refPt);

@@ -79,9 +79,12 @@ void CGPSPoints::vWriteFile(CStdioFileCe& file) const {
     CString count;
     count.Format(L"%d", static_cast<int>(m_GPSPtArray.GetSize()));
     WriteTopLine(file, count);
+    long long written = 0;
     for (INT_PTR g = 0; g < m_GPSPtArray.GetSize(); ++g) {
         GetGroup(g)->vWriteFile(file);
         WriteTopLine(file, CString());
+        written += GetGroup(g)->GetSize();
+        kvReportProgress(kvprogress::kWritingPoints, written);
     }
 }
 

@@ -20,10 +20,7 @@ bool bStoreSurveyPoint(CGPSPoints& points, SurveyPoint& point, bool sameNameBesi
     // or cannot exist (refused above).
     // A station with its broadcast position is found by that position, one
     // known only by its identifier by the identifier.
-    const bool stationPosition = point.hasStation && point.station.m_xyzGPSBase.dis() >= 1.0;
-    const BOOL added = !point.hasStation   ? points.bAddOnePt(point.point, nullptr, TRUE)
-                       : stationPosition ? points.bAddOnePt(point.point, &point.station, TRUE)
-                                         : points.bAddOnePtByStationId(point.point, point.station, TRUE);
+    const BOOL added = points.bAddOnePt(point.point, point.hasStation ? &point.station : nullptr, TRUE);
     if (!added) {
         why = "the job database refused the point's station group";
         return false;

@@ -41,6 +41,23 @@ TEST(DocumentExports, EveryFormatWritesItsFileUnderTheFinalName) {
     EXPECT_EQ(kvtest::RunCommand("ls -A '" + dir.path() + "' | grep '^\\.'"), "") << "no staged file is left";
 }
 
+// A job opened without its point rows streams its KML from the rows: the
+// same document as the one written from the loaded library.
+TEST(DocumentExports, KmlFromTheRowsEqualsKmlFromMemory) {
+    kvtest::TempDir dir;
+    auto doc = doctest::FullJob(dir);
+    ASSERT_TRUE(doc);
+    const kvexchange::StoredRows rows{kvGetPointRowStore(), CJobDatabase::DataBase_Base_Numbers()};
+    ASSERT_NE(rows.store, nullptr);
+    std::string final, error;
+    ASSERT_EQ(kvtool::ExportDocument(*doc, "kml", dir.native("memory"), final, error), kvtool::DocumentExport::Written);
+    ASSERT_EQ(kvtool::ExportDocument(*doc, "kml", dir.native("rows"), final, error, &rows),
+              kvtool::DocumentExport::Written);
+    const std::string memory = kvtest::ReadFileBytes(dir.native("memory.kml"));
+    EXPECT_GT(memory.size(), 2000u);
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.native("rows.kml")), memory);
+}
+
 // One naming rule for every export: OUT as given when its file name has an
 // extension, otherwise the format's own extension added.
 TEST(DocumentExports, ExportFileNameRule) {

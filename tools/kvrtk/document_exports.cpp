@@ -73,12 +73,17 @@ bool WriteUnderName(const std::string& path, const wchar_t* extension,
 }
 
 DocumentExport ExportDocument(CRTKDoc& doc, const std::string& format, const std::string& out,
-                              std::string& finalPath, std::string& error) {
+                              std::string& finalPath, std::string& error, const kvexchange::StoredRows* rows) {
     for (const DocumentKind& kind : kKinds) {
         if (format != kind.format) continue;
         finalPath = ExportFileName(out, kind.extension);
-        if (out.empty() ||
-            !WriteUnderName(finalPath, kind.extension, [&](const CString& path) { return (doc.*kind.write)(path) != FALSE; })) {
+        // The KML takes its records from the rows when the job was opened without them.
+        auto write = [&](const CString& path) {
+            if (kind.write == &CRTKDoc::bExportKmlFile && rows && doc.m_pGPSPoints)
+                return kvexchange::bWriteKmlFile(*doc.m_pGPSPoints, path, rows) != FALSE;
+            return (doc.*kind.write)(path) != FALSE;
+        };
+        if (out.empty() || !WriteUnderName(finalPath, kind.extension, write)) {
             error = std::string("cannot write the ") + kind.what + " " + finalPath;
             return DocumentExport::Failed;
         }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/platform/mfc/cstring.h"
 
 class CRTKDoc;
@@ -28,10 +29,12 @@ bool WriteUnderName(const std::string& path, const wchar_t* extension, const std
 enum class DocumentExport { Written, Failed, UnknownFormat };
 
 // Writes the job as FORMAT ("project", "html", "kml" or "dxf") to the file
-// that ExportFileName gives for `out`; finalPath names it.
+// that ExportFileName gives for `out`; finalPath names it. With `rows` (a job
+// opened without its point rows) the KML reads its records from them.
 // UnknownFormat for any other format, without touching any file.
 DocumentExport ExportDocument(CRTKDoc& doc, const std::string& format, const std::string& out,
-                              std::string& finalPath, std::string& error);
+                              std::string& finalPath, std::string& error,
+                              const kvexchange::StoredRows* rows = nullptr);
 
 // Reads a project file into the job; false with the reason in error.
 bool ImportProjectFile(CRTKDoc& doc, const std::string& path, std::string& error);

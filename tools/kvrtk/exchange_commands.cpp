@@ -377,7 +377,8 @@ int RunExport(const Args& args) {
 
     // The lists of names, codes and positions read only those columns of the
     // rows, group by group, without loading the job's points.
-    const bool streamed = layout >= 0 || format == "geodetic" || format == "local-geodetic" || format == "ecef";
+    const bool streamed =
+        layout >= 0 || format == "geodetic" || format == "local-geodetic" || format == "ecef" || format == "kml";
     std::string error;
     auto doc = OpenJob(jobPath, error, streamed ? JobUse::ReadWithoutRows : JobUse::Change);
     if (!doc) return Fail(error);
@@ -407,7 +408,7 @@ int RunExport(const Args& args) {
         // GeoPackage, GeoJSON and LandXML are written in gis_exchange.cpp.
         errno = 0;
         const DocumentExport result = gisFormat ? ExportGisDocument(*doc, format, out, written, error)
-                                                : ExportDocument(*doc, format, out, written, error);
+                                                : ExportDocument(*doc, format, out, written, error, rows);
         const int writeErrno = errno;
         // A writer that says what failed but not why gets the system's reason.
         if (result == DocumentExport::Failed && !error.empty() && error.find('(') == std::string::npos) {

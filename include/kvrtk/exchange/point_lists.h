@@ -89,6 +89,15 @@ struct StoredRows {
 // the database fails.
 void vForEachShownPoint(const CGPSPoints& library, const StoredRows* rows,
                         const std::function<bool(CGPSPointArray&, CPointArray&)>& visit);
+// The same for every record, hidden ones included, when `shownOnly` is false.
+void vForEachPoint(const CGPSPoints& library, const StoredRows* rows, bool shownOnly,
+                   const std::function<bool(CGPSPointArray&, CPointArray&)>& visit);
+
+// The KML document of the points (every record, library order) written to
+// `path` and put in place of it when complete; with `rows`, the records are
+// read from the store group by group, so the memory it takes does not grow
+// with the job.
+BOOL bWriteKmlFile(const CGPSPoints& points, const CString& path, const StoredRows* rows = nullptr);
 
 // The geodetic and Earth-centred lists (kind 0 WGS-84 latitude, longitude
 // and height, 1 the same on the system's ellipsoid, 2 grid, 3 WGS-84

@@ -1,6 +1,7 @@
 // Progress of the operations that can take more than a second on a large
 // job: reading a point list, reading the job's points when it is opened,
-// storing the points of a project file or of the library's text form. The
+// storing the points of a project file or of the library's text form,
+// writing the points of an export. The
 // operation reports how far it has come; the host shows it (the kvrtk
 // command draws a bar on a terminal). Nothing is shown until a host installs
 // a sink, and a report then costs a test and a call.
@@ -20,6 +21,7 @@ namespace kvprogress {
 inline constexpr const char* kReadingPoints = "reading points";      // a point list, by lines
 inline constexpr const char* kOpeningJob = "reading the job";        // the job's point rows
 inline constexpr const char* kStoringPoints = "storing points";      // a project file, the text form
+inline constexpr const char* kWritingPoints = "writing points";      // an export, by point records
 }  // namespace kvprogress
 
 // Called with the task, the steps done so far and the total (0: not known).
