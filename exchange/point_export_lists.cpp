@@ -1,10 +1,12 @@
 // Point lists out: the grid layouts, the geodetic and Earth-centred lists,
 // the WGS-84 list and the power-line list. Each is written through
 // CStdioFileCe, whose target is replaced only when the file is complete; the
-// writers say whether it was.
+// writers say whether it was. Grid north and east are written in the unit of
+// the system that converts the points (grid_unit.h); heights in metres.
 #include <cstdarg>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "exchange/export_text.h"
@@ -59,6 +61,7 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
     }
     file.WriteString(L"\n");
     int number = 0;
+    const GridUnit unit = InstalledGridUnit();
     ForEachPoint(points, [&](CGPSPointArray& group, CPointArray& point) {
         if (!point.bShowPoint()) return;
         CString coordinates;
@@ -70,7 +73,7 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
         } else if (kind == 2) {
             XYH xyh;
             if (!group.bXYHGet(&point, xyh)) return;
-            coordinates.Format(L"%.03f,\t%.03f,\t%.03f", xyh.x, xyh.y, xyh.h);
+            coordinates.Format(L"%.03f,\t%.03f,\t%.03f", unit.Show(xyh.x), unit.Show(xyh.y), xyh.h);
         } else {
             XYZ xyz;
             if (!group.bXYZ84Get(&point, xyz)) return;
@@ -98,6 +101,7 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
         {"enhp", L'\t'}, {"", L','}, {"penhc", L'\t'}, {"pnehc", L'\t'},
     };
     const auto& form = kLayouts[layout];
+    const GridUnit unit = InstalledGridUnit();
     std::wstring line;
     ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
         line.clear();
@@ -112,8 +116,8 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
                 else
                     line += point.m_strCode.str();
                 break;
-            case 'n': vAppendFixed(line, p.x, 3); break;
-            case 'e': vAppendFixed(line, p.y, 3); break;
+            case 'n': vAppendFixed(line, unit.Show(p.x), 3); break;
+            case 'e': vAppendFixed(line, unit.Show(p.y), 3); break;
             default: vAppendFixed(line, p.h, 3); break;
             }
         }
@@ -139,9 +143,10 @@ BOOL bWrite84PtFile(const CGPSPoints& points, const CString& path, BOOL tab) {
 BOOL bWritePowerFile(const CGPSPoints& points, const CString& path) {
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
+    const GridUnit unit = InstalledGridUnit();
     ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
         if (!bIsPowerCode(point.m_strCode)) return;
-        Write(file, L"%.3f,%.3f,%.3f,%s", p.x, p.y, p.h, point.m_strName.GetString());
+        Write(file, L"%.3f,%.3f,%.3f,%s", unit.Show(p.x), unit.Show(p.y), p.h, point.m_strName.GetString());
         if (const stDHProp* prop = point.pGetDHProp()) {
             // A base value of 100 is the default and is left empty.
             CString base;

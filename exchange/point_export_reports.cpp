@@ -1,12 +1,15 @@
 // Reports of the point library: the measured-point report (current and older
 // tabbed form), the stake-result report and the lines of the sounding list.
 // A report with no point to show writes no file at all: the target, when
-// there is one, keeps what it held.
+// there is one, keeps what it held. Grid positions and the staked offsets
+// north and east are in the unit of the installed system (grid_unit.h);
+// heights, precisions and the distances to the base in metres.
 #include <cmath>
 #include <cstdarg>
 #include <string>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/support.h"
@@ -47,7 +50,8 @@ constexpr const wchar_t* kStakeHeader =
 
 // One line of the measured-point report, written over `line`; `sep` joins the
 // fields ("," or ",\t").
-void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed) {
+void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed,
+                   const kvexchange::GridUnit& unit) {
     using kvexchange::vAppendFixed;
     using kvexchange::vAppendInt;
     const CGPSPoint& pos = point.m_GPSPoint;
@@ -67,8 +71,8 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     line += sep;
     line += point.m_strCode.str();
     line += sep;
-    field(true, xyh.x, 3);
-    field(true, xyh.y, 3);
+    field(true, unit.Show(xyh.x), 3);
+    field(true, unit.Show(xyh.y), 3);
     field(true, xyh.h, 3);
     double echo = 0;
     const bool hasEcho = point.bGetEchoHeight(echo) != FALSE;
@@ -146,9 +150,10 @@ BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
     file.WriteString(tabbed ? kTabbedMeasuredHeader : MeasuredHeader());
     std::wstring line;  // one buffer for every line
     line.reserve(320);
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         if (!kvexchange::bIsMeasuredType(point.uGetPointype())) return;
-        vMeasuredLine(line, group, point, tabbed);
+        vMeasuredLine(line, group, point, tabbed, unit);
         file.WriteString(line.c_str());
     });
     return file.Close();
@@ -165,11 +170,13 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
     file.WriteString(kStakeHeader);
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         XYH xyh;
         if (point.uGetPointype() != CPointArray::kAsStaked || !group.bXYHGet(&point, xyh)) return;
         const CGPSPoint& pos = point.m_GPSPoint;
-        CString line = point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", xyh.x, xyh.y, xyh.h);
+        CString line =
+            point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", unit.Show(xyh.x), unit.Show(xyh.y), xyh.h);
         XYH e;
         if (pos.bGetError(e))
             line += Text(L"%.3f,\t%.3f,\t%.3f,\t%.3f,\t", e.x, e.y, e.h, kvexchange::dRms(e));
@@ -177,8 +184,9 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
             line += L"?,\t?\t,?,\t,\t";
         XYH offset;
         if (point.bGetError(offset)) {
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", offset.x, offset.y, offset.h);
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", xyh.x + offset.x, xyh.y + offset.y, xyh.h + offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.Show(offset.x), unit.Show(offset.y), offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.Show(xyh.x + offset.x), unit.Show(xyh.y + offset.y),
+                         xyh.h + offset.h);
         } else {
             line += L"?,\t?\t,?,\t?,\t,?\t,?,\t";
         }
@@ -206,6 +214,7 @@ CString strHydroAngle(double degrees) {
 BOOL CGPSPoints::bExportHydroFile(CStdioFileCe& file) {
     if (!file.IsWriting()) return FALSE;
     int number = 0;
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         BLH blh;
         XYH xyh;
@@ -213,7 +222,7 @@ BOOL CGPSPoints::bExportHydroFile(CStdioFileCe& file) {
         group.bXYHGet(&point, xyh);
         CString line = strHydroAngle(blh.B * 180.0 / 3.14159265358979323846) + L"," +
                        strHydroAngle(blh.L * 180.0 / 3.14159265358979323846);
-        line += Text(L",%.3f,%.3f,%.3f,%.3f,#%d", blh.H, xyh.x, xyh.y, xyh.h, ++number);
+        line += Text(L",%.3f,%.3f,%.3f,%.3f,#%d", blh.H, unit.Show(xyh.x), unit.Show(xyh.y), xyh.h, ++number);
         PointTime time;
         if (point.m_GPSPoint.bGetTime(time)) {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0;
