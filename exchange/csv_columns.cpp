@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/platform/base/kvbase.h"
 
@@ -101,6 +102,7 @@ bool bReadColumnLines(const std::function<bool(std::string&)>& nextLine, const s
     bool first = true;        // the next record is the list's first
     long long lineNo = 0;     // line being read
     long long recordLine = 0; // line where the current record began
+    const double unit = dInstalledGridMetres();
     std::string line;
     auto fail = [&](long long at, const std::string& reason) {
         points.clear();
@@ -162,7 +164,8 @@ bool bReadColumnLines(const std::function<bool(std::string&)>& nextLine, const s
             }
         }
         if (point.m_strName.IsEmpty()) return fail(recordLine, "the point has no name");
-        point.m_GPSPoint.XYHSet(XYH(value[0], value[1], value[2]));
+        // North and east in the installed system's unit, kept in metres.
+        point.m_GPSPoint.XYHSet(XYH(value[0] * unit, value[1] * unit, value[2]));
         std::string reason;
         if (!bCheckListPoint(point, reason)) return fail(recordLine, "point " + strEchoField(point.m_strName.ToUtf8()) + ": " + reason);
         points.push_back(std::move(point));

@@ -64,22 +64,4 @@ FixFrameText FixFrameOfInstalledSystem() {
     return text;
 }
 
-CString GridUnitText::strDescribe() const {
-    if (bMetre()) return strName;
-    char factor[40];
-    std::snprintf(factor, sizeof factor, " (%.15g m)", dMetres);
-    return strName + CString::FromUtf8(factor);
-}
-
-GridUnitText GridUnitOfInstalledSystem() {
-    GridUnitText unit;
-    const CDatumNew* system = bGetUseNewDatum() ? pGetNewDatum() : nullptr;
-    if (!system || !(std::isfinite(system->dUnitFactor) && system->dUnitFactor > 0) || system->dUnitFactor == 1.0)
-        return unit;
-    unit.dMetres = system->dUnitFactor;
-    if (!system->strUnitName.IsEmpty()) unit.strName = system->strUnitName;
-    else unit.strName = L"unit";
-    return unit;
-}
-
 }  // namespace kvrtk

@@ -1,6 +1,9 @@
 // The job as a DXF drawing: the tables every job drawing carries (line type,
 // the four layers, the text style of the names and a dimension style), then
-// the points, the lines and the background drawing as entities.
+// the points, the lines and the background drawing as entities. Plan
+// coordinates are in the unit of the job's coordinate system, which the
+// header names where DXF has a code for it; elevations are in metres.
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/job.h"
@@ -66,7 +69,10 @@ BOOL CRTKDoc::bExportDxfFile(const CString& path) {
     CDxfFileWrite dxf;
     int ok = dxf.Create(target.GetString(), false);
     if (!ok) return FALSE;
-    // An empty first section ahead of the tables.
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
+    if (!unit.bMetre()) ok = dxf.SetPlanUnit(unit.metres, unit.nDxfUnitsCode()) && ok;
+    // A first section ahead of the tables, with the version, code page and
+    // drawing unit only.
     ok = dxf.BeginSection(CDxfFileWrite::kSecHeader) && ok;
     ok = dxf.EndSection() && ok;
     WriteTables(ok, dxf);

@@ -10,6 +10,7 @@
 
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/platform/comm/kvcomm.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/job.h"
 #include "kvrtk/report.h"
@@ -167,7 +168,7 @@ void StationValues(CRefPt& ref, CHtmlReport::Pt_Str& p) {
 // of its grid block.
 struct BlockNames {
     kvrtk::FixFrameText frame = kvrtk::FixFrameOfInstalledSystem();
-    kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
 };
 
 CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point, const BlockNames& names) {
@@ -196,8 +197,8 @@ CHtmlReport::Pt_Str PointValues(CGPSPointArray& group, const CPointArray& point,
     StationValues(group.m_RefPt, p);
     // Grid north and east in the system's unit; heights stay in metres.
     if (!names.unit.bMetre()) {
-        p.strGridUnit = names.unit.strName;
-        for (double* value : {&p.dRoverX, &p.dRoverY, &p.dBaseX, &p.dBaseY}) *value = names.unit.dShow(*value);
+        p.strGridUnit = CString::FromUtf8(names.unit.name);
+        for (double* value : {&p.dRoverX, &p.dRoverY, &p.dBaseX, &p.dBaseY}) *value = names.unit.Show(*value);
     }
     p.strBaseAntenna = group.m_RefPt.m_AntType.strType;
     p.dBaseAntHeight = kvexchange::dAntennaHeightValue(group.m_RefPt.m_AntType);
@@ -242,7 +243,7 @@ BOOL CRTKDoc::bExport_Html(const CString& path) {
     work.strApplication = kApplication;
     const BlockNames names;
     work.strFixFrame = names.frame.strFull;
-    work.strGridUnit = names.unit.strDescribe();
+    work.strGridUnit = CString::FromUtf8(names.unit.Describe());
     report.Work_InfoReport(work);
     report.Datum_InfoReport(system);
     report.Point_InforReport_Header();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/geometry.h"
 #include "kvrtk/geometry/point_check.h"
@@ -80,6 +81,8 @@ BOOL CRTKDoc::bExportHydroFile(const CString& path, CString* written) {
     if (!file.Open(target, L"wt")) return FALSE;
     double meridian = 0, falseEasting = 0;
     kvexchange::vCentralMeridian(m_pCurDatumNew, meridian, falseEasting);
+    // The false easting in the unit the sounding lines give east in.
+    falseEasting = kvexchange::InstalledGridUnit().Show(falseEasting);
     // A meridian west of Greenwich carries its sign once, in front.
     int d = 0, m = 0;
     double s = 0;

@@ -1,12 +1,14 @@
 // Point lists out: the grid layouts, the geodetic and Earth-centred lists,
 // the WGS-84 list and the power-line list. Each is written through
 // CStdioFileCe, whose target is replaced only when the file is complete; the
-// writers say whether it was.
+// writers say whether it was. Grid north and east are written in the unit of
+// the system that converts the points (grid_unit.h); heights in metres.
 #include <cstdarg>
 #include <exception>
 #include <string>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/model/point_row_store.h"
@@ -111,6 +113,7 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
     file.WriteString(L"\n");
     int number = 0;
     std::wstring line;
+    const GridUnit unit = InstalledGridUnit();
     const Abandoned abandoned(file);  // a failing read leaves the target as it was
     vForEachShownPoint(points, rows, [&](CGPSPointArray& group, CPointArray& point) {
         // "N,\tname,\tcode,\t" and three fields: the angle texts and the
@@ -123,7 +126,7 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
         } else if (kind == 2) {
             XYH xyh;
             if (!group.bXYHGet(&point, xyh)) return true;
-            v[0] = xyh.x, v[1] = xyh.y, v[2] = xyh.h;
+            v[0] = unit.Show(xyh.x), v[1] = unit.Show(xyh.y), v[2] = xyh.h;
         } else {
             XYZ xyz;
             if (!group.bXYZ84Get(&point, xyz)) return true;
@@ -170,6 +173,7 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
         {"enhp", L'\t'}, {"", L','}, {"penhc", L'\t'}, {"pnehc", L'\t'},
     };
     const auto& form = kLayouts[layout];
+    const GridUnit unit = InstalledGridUnit();
     std::wstring line;
     const Abandoned abandoned(file);  // a failing read leaves the target as it was
     ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
@@ -185,8 +189,8 @@ BOOL bWriteLocalPtFile(const CGPSPoints& points, const CString& path, int layout
                 else
                     line += point.m_strCode.str();
                 break;
-            case 'n': vAppendFixed(line, p.x, 3); break;
-            case 'e': vAppendFixed(line, p.y, 3); break;
+            case 'n': vAppendFixed(line, unit.Show(p.x), 3); break;
+            case 'e': vAppendFixed(line, unit.Show(p.y), 3); break;
             default: vAppendFixed(line, p.h, 3); break;
             }
         }
@@ -212,9 +216,10 @@ BOOL bWrite84PtFile(const CGPSPoints& points, const CString& path, BOOL tab) {
 BOOL bWritePowerFile(const CGPSPoints& points, const CString& path) {
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
+    const GridUnit unit = InstalledGridUnit();
     ForEachGridPoint(points, [&](CPointArray& point, const XYH& p) {
         if (!bIsPowerCode(point.m_strCode)) return;
-        Write(file, L"%.3f,%.3f,%.3f,%s", p.x, p.y, p.h, point.m_strName.GetString());
+        Write(file, L"%.3f,%.3f,%.3f,%s", unit.Show(p.x), unit.Show(p.y), p.h, point.m_strName.GetString());
         if (const stDHProp* prop = point.pGetDHProp()) {
             // A base value of 100 is the default and is left empty.
             CString base;

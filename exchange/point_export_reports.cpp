@@ -1,12 +1,15 @@
 // Reports of the point library: the measured-point report (current and older
 // tabbed form), the stake-result report and the lines of the sounding list.
 // A report with no point to show writes no file at all: the target, when
-// there is one, keeps what it held.
+// there is one, keeps what it held. Grid positions and the staked offsets
+// north and east are in the unit of the installed system (grid_unit.h);
+// heights, precisions and the distances to the base in metres.
 #include <cmath>
 #include <cstdarg>
 #include <string>
 
 #include "kvrtk/platform/base/kvbase.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/model/points.h"
@@ -66,7 +69,7 @@ bool bListed(const int (&fields)[N], int field) {
 // headers of WGS 84 jobs in metres are the ones written before.
 template <size_t F, size_t G>
 std::wstring NamedHeader(const wchar_t* header, const int (&frameFields)[F], const int (&gridFields)[G],
-                         const kvrtk::FixFrameText& frame, const kvrtk::GridUnitText& unit) {
+                         const kvrtk::FixFrameText& frame, const kvexchange::GridUnit& unit) {
     std::wstring out;
     const std::wstring text(header);
     int field = 0;
@@ -83,7 +86,7 @@ std::wstring NamedHeader(const wchar_t* header, const int (&frameFields)[F], con
             std::wstring label = name.substr(lead, end - lead);
             if (!frame.bWgs84 && bListed(frameFields, field) && label.rfind(L"84", 0) == 0)
                 label = frame.strName.str() + L" " + label.substr(2);
-            if (!unit.bMetre() && bListed(gridFields, field)) label += L" (" + unit.strName.str() + L")";
+            if (!unit.bMetre() && bListed(gridFields, field)) label += L" (" + CString::FromUtf8(unit.name).str() + L")";
             name = name.substr(0, lead) + label + name.substr(end);
         }
         out += name;
@@ -98,7 +101,7 @@ std::wstring NamedHeader(const wchar_t* header, const int (&frameFields)[F], con
 // One line of the measured-point report, written over `line`; `sep` joins the
 // fields ("," or ",\t"). Grid north and east are in `unit`.
 void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray& point, bool tabbed,
-                   const kvrtk::GridUnitText& unit) {
+                   const kvexchange::GridUnit& unit) {
     using kvexchange::vAppendFixed;
     using kvexchange::vAppendInt;
     const CGPSPoint& pos = point.m_GPSPoint;
@@ -118,8 +121,8 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     line += sep;
     line += point.m_strCode.str();
     line += sep;
-    field(true, unit.dShow(xyh.x), 3);
-    field(true, unit.dShow(xyh.y), 3);
+    field(true, unit.Show(xyh.x), 3);
+    field(true, unit.Show(xyh.y), 3);
     field(true, xyh.h, 3);
     double echo = 0;
     const bool hasEcho = point.bGetEchoHeight(echo) != FALSE;
@@ -158,8 +161,8 @@ void vMeasuredLine(std::wstring& line, CGPSPointArray& group, const CPointArray&
     field(true, blh.H, 3);
     XYH base;
     group.bXYHGetBaseError(&point, base);
-    field(true, unit.dShow(base.x), 3);
-    field(true, unit.dShow(base.y), 3);
+    field(true, unit.Show(base.x), 3);
+    field(true, unit.Show(base.y), 3);
     field(true, base.h, 3);
     vAppendFixed(line, std::sqrt(base.x * base.x + base.y * base.y + base.h * base.h), 3);
     line += sep;
@@ -196,7 +199,7 @@ BOOL CGPSPoints::bExportMeaPtFile(const CString& path, bool tabbed) {
     if (!bHasMeaPt()) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
-    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     file.WriteString(NamedHeader(tabbed ? kTabbedMeasuredHeader : MeasuredHeader(), kMeasuredFrameFields,
                                  kMeasuredGridFields, kvrtk::FixFrameOfInstalledSystem(), unit)
                          .c_str());
@@ -221,7 +224,7 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
     // Grid north and east (positions and offsets) in the system's unit.
-    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     const int kNoFrameField[] = {-1};
     file.WriteString(
         NamedHeader(kStakeHeader, kNoFrameField, kStakeGridFields, kvrtk::FixFrameText(), unit).c_str());
@@ -230,7 +233,7 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
         if (point.uGetPointype() != CPointArray::kAsStaked || !group.bXYHGet(&point, xyh)) return;
         const CGPSPoint& pos = point.m_GPSPoint;
         CString line =
-            point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", unit.dShow(xyh.x), unit.dShow(xyh.y), xyh.h);
+            point.m_strName + Text(L",\t%.3f,\t%.3f,\t%.3f,\t", unit.Show(xyh.x), unit.Show(xyh.y), xyh.h);
         XYH e;
         if (pos.bGetError(e))
             line += Text(L"%.3f,\t%.3f,\t%.3f,\t%.3f,\t", e.x, e.y, e.h, kvexchange::dRms(e));
@@ -238,8 +241,8 @@ BOOL CGPSPoints::bExportStakeFile(const CString& path) {
             line += L"?,\t?\t,?,\t,\t";
         XYH offset;
         if (point.bGetError(offset)) {
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.dShow(offset.x), unit.dShow(offset.y), offset.h);
-            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.dShow(xyh.x + offset.x), unit.dShow(xyh.y + offset.y),
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.Show(offset.x), unit.Show(offset.y), offset.h);
+            line += Text(L"%.3f,\t%.3f,\t%.3f,\t", unit.Show(xyh.x + offset.x), unit.Show(xyh.y + offset.y),
                          xyh.h + offset.h);
         } else {
             line += L"?,\t?\t,?,\t?,\t,?\t,?,\t";
@@ -268,6 +271,7 @@ CString strHydroAngle(double degrees) {
 BOOL CGPSPoints::bExportHydroFile(CStdioFileCe& file) {
     if (!file.IsWriting()) return FALSE;
     int number = 0;
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     ForEachShown(*this, [&](CGPSPointArray& group, CPointArray& point) {
         BLH blh;
         XYH xyh;
@@ -275,7 +279,7 @@ BOOL CGPSPoints::bExportHydroFile(CStdioFileCe& file) {
         group.bXYHGet(&point, xyh);
         CString line = strHydroAngle(blh.B * 180.0 / 3.14159265358979323846) + L"," +
                        strHydroAngle(blh.L * 180.0 / 3.14159265358979323846);
-        line += Text(L",%.3f,%.3f,%.3f,%.3f,#%d", blh.H, xyh.x, xyh.y, xyh.h, ++number);
+        line += Text(L",%.3f,%.3f,%.3f,%.3f,#%d", blh.H, unit.Show(xyh.x), unit.Show(xyh.y), xyh.h, ++number);
         PointTime time;
         if (point.m_GPSPoint.bGetTime(time)) {
             int year = 0, month = 0, day = 0, hour = 0, minute = 0;

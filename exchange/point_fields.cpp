@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/exchange/point_lists.h"
 
@@ -224,7 +225,8 @@ CPointArray PointFromGridLine(CString line, int format) {
     CPointArray point;
     point.m_strName = f.name;
     point.m_strCode = f.code;
-    point.m_GPSPoint.XYHSet(XYH(dNumberField(f.x), dNumberField(f.y), dNumberField(f.h)));
+    const double unit = dInstalledGridMetres();
+    point.m_GPSPoint.XYHSet(XYH(dNumberField(f.x) * unit, dNumberField(f.y) * unit, dNumberField(f.h)));
     return point;
 }
 
@@ -242,8 +244,9 @@ CPointArray PointFromPowerLine(CString line) {
     CPointArray point;
     point.m_strName = strField(line, 3, L',');
     point.m_strCode = L"Power";
-    point.m_GPSPoint.XYHSet(XYH(dNumberField(strField(line, 0, L',')), dNumberField(strField(line, 1, L',')),
-                                dNumberField(strField(line, 2, L','))));
+    const double unit = dInstalledGridMetres();
+    point.m_GPSPoint.XYHSet(XYH(dNumberField(strField(line, 0, L',')) * unit,
+                                dNumberField(strField(line, 1, L',')) * unit, dNumberField(strField(line, 2, L','))));
     return point;
 }
 

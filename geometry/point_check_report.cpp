@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange_documents.h"
 #include "kvrtk/geometry/point_check.h"
 #include "kvrtk/support.h"
@@ -28,14 +29,14 @@ const wchar_t* const kCoordinateHeader[3] = {
 // The coordinate header naming the job's frame in place of WGS84 when the
 // receiver's positions are in another one, and the grid unit after the grid
 // and local X and Y when it is not the metre.
-CString strCoordinateHeader(int set, const kvrtk::FixFrameText& frame, const kvrtk::GridUnitText& unit) {
+CString strCoordinateHeader(int set, const kvrtk::FixFrameText& frame, const kvexchange::GridUnit& unit) {
     std::wstring text = kCoordinateHeader[set];
     if (!frame.bWgs84) {
         const size_t at = text.find(L"(WGS84)");
         if (at != std::wstring::npos) text.replace(at, 7, L"(" + frame.strName.str() + L")");
     }
     if (!unit.bMetre()) {
-        const std::wstring suffix = L" (" + unit.strName.str() + L")";
+        const std::wstring suffix = L" (" + CString::FromUtf8(unit.name).str() + L")";
         // X and Y are the second and third fields; X(Local), Y(Local) the ninth and tenth.
         int field = 0;
         for (size_t at = 0; at < text.size(); ++at) {
@@ -149,7 +150,7 @@ int CPointCheck::bWriteCheckReport(CStdioFileCe& file, bool useNew) {
         file.WriteString(row);
     }
 
-    const kvrtk::GridUnitText unit = kvrtk::GridUnitOfInstalledSystem();
+    const kvexchange::GridUnit unit = kvexchange::InstalledGridUnit();
     file.WriteString(strCoordinateHeader(set, kvrtk::FixFrameOfInstalledSystem(), unit));
     for (int i = 0; i < count; ++i) {
         const CPointPair* pair = pGetPointPair(i);
@@ -158,9 +159,9 @@ int CPointCheck::bWriteCheckReport(CStdioFileCe& file, bool useNew) {
         const XYH local = xyhLocal(wgs84);
         CString row;
         row.Format(L"%s,\t%.3f,\t%.3f,\t%.3f,\t%s,\t%s,\t%s,\t%.3f,\t%.3f,\t%.3f,\t%.3f\n",
-                   pair->m_GridPoint.m_strName.GetString(), unit.dShow(grid.x), unit.dShow(grid.y), grid.h,
+                   pair->m_GridPoint.m_strName.GetString(), unit.Show(grid.x), unit.Show(grid.y), grid.h,
                    pair->m_GPSPoint.m_strName.GetString(), strDmsText(wgs84.B, L'N', L'S').GetString(),
-                   strDmsText(wgs84.L, L'E', L'W').GetString(), wgs84.H, unit.dShow(local.x), unit.dShow(local.y),
+                   strDmsText(wgs84.L, L'E', L'W').GetString(), wgs84.H, unit.Show(local.x), unit.Show(local.y),
                    local.h);
         file.WriteString(row);
     }

@@ -29,18 +29,6 @@ struct FixFrameText {
 };
 FixFrameText FixFrameOfInstalledSystem();
 
-// The linear unit of the installed system's grid: grid values are kept in
-// metres and shown in this unit (US survey foot, international foot ...).
-struct GridUnitText {
-    CString strName = L"metre";
-    double dMetres = 1.0;  // metres per unit
-    bool bMetre() const { return dMetres == 1.0; }
-    double dShow(double metres) const { return metres / dMetres; }
-    // "US survey foot (0.304800609601219 m)", or "metre".
-    CString strDescribe() const;
-};
-GridUnitText GridUnitOfInstalledSystem();
-
 }  // namespace kvrtk
 
 KVRTK_API_END

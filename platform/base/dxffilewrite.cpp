@@ -122,6 +122,10 @@ struct CDxfFileWrite::Impl {
     bool failed = false;      // a write to the file failed
     std::string layer = "0";
     std::string textStyle = "STANDARD";
+    double planMetres = 1.0;  // metres per drawing unit of X and Y
+    int unitsCode = 0;        // $INSUNITS, 0 unstated
+    // A plan coordinate given in metres, in drawing units.
+    double Plan(double metres) const { return metres / planMetres; }
 
     bool Flush() {
         if (failed) return false;
@@ -170,6 +174,15 @@ bool CDxfFileWrite::Close() {
     return true;
 }
 
+bool CDxfFileWrite::SetPlanUnit(double metresPerUnit, int unitsCode) {
+    if (!m_impl || m_impl->section != 0 || !m_impl->out.empty() || !(std::isfinite(metresPerUnit) && metresPerUnit > 0) ||
+        unitsCode < 0)
+        return false;
+    m_impl->planMetres = metresPerUnit;
+    m_impl->unitsCode = unitsCode;
+    return true;
+}
+
 bool CDxfFileWrite::BeginSection(int section) {
     const char* name = SectionName(section);
     if (!m_impl || m_impl->section != 0 || name == nullptr) return false;
@@ -181,6 +194,16 @@ bool CDxfFileWrite::BeginSection(int section) {
         Put(m_impl->out, 1, "AC1009");
         Put(m_impl->out, 9, "$DWGCODEPAGE");
         Put(m_impl->out, 3, "ANSI_936");
+        if (m_impl->unitsCode > 0) {
+            // Inches, feet and yards (international and US survey) are the
+            // English measurement; the rest metric.
+            const int code = m_impl->unitsCode;
+            const bool english = code == 1 || code == 2 || code == 10 || (code >= 21 && code <= 24);
+            Put(m_impl->out, 9, "$INSUNITS");
+            PutInt(m_impl->out, 70, code);
+            Put(m_impl->out, 9, "$MEASUREMENT");
+            PutInt(m_impl->out, 70, english ? 0 : 1);
+        }
     }
     m_impl->section = section;
     return m_impl->FlushIfFull();
@@ -299,11 +322,11 @@ bool CDxfFileWrite::Line(double x1, double y1, double z1, double x2, double y2, 
     if (!m_impl || !m_impl->InEntities() || !AllFinite({x1, y1, z1, x2, y2, z2})) return false;
     std::string& out = m_impl->out;
     m_impl->EntityStart("LINE");
-    PutReal(out, 10, x1);
-    PutReal(out, 20, y1);
+    PutReal(out, 10, m_impl->Plan(x1));
+    PutReal(out, 20, m_impl->Plan(y1));
     PutReal(out, 30, z1);
-    PutReal(out, 11, x2);
-    PutReal(out, 21, y2);
+    PutReal(out, 11, m_impl->Plan(x2));
+    PutReal(out, 21, m_impl->Plan(y2));
     PutReal(out, 31, z2);
     return m_impl->FlushIfFull();
 }
@@ -312,8 +335,8 @@ bool CDxfFileWrite::dxfPoint(double x, double y, double z) {
     if (!m_impl || !m_impl->InEntities() || !AllFinite({x, y, z})) return false;
     std::string& out = m_impl->out;
     m_impl->EntityStart("POINT");
-    PutReal(out, 10, x);
-    PutReal(out, 20, y);
+    PutReal(out, 10, m_impl->Plan(x));
+    PutReal(out, 20, m_impl->Plan(y));
     PutReal(out, 30, z);
     return m_impl->FlushIfFull();
 }
@@ -322,8 +345,8 @@ bool CDxfFileWrite::Text(LPCTSTR text, double x, double y, double height, double
     if (!m_impl || !m_impl->InEntities() || text == nullptr || !AllFinite({x, y, height, rotation})) return false;
     std::string& out = m_impl->out;
     m_impl->EntityStart("TEXT");
-    PutReal(out, 10, x);
-    PutReal(out, 20, y);
+    PutReal(out, 10, m_impl->Plan(x));
+    PutReal(out, 20, m_impl->Plan(y));
     PutReal(out, 30, 0.0);
     PutReal(out, 40, height);
     Put(out, 1, CString(text));

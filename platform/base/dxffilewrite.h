@@ -4,7 +4,9 @@
 // line and a value line ended by "\n".
 //
 // The drawing's X is what the caller passes as x (the survey exports pass
-// grid east) and Y what it passes as y (grid north).
+// grid east) and Y what it passes as y (grid north), in metres; a drawing
+// given a plan unit (SetPlanUnit) writes X and Y in that unit and states it
+// in its header. Z and text heights are written as given.
 //
 // Texts: the header names the code page ANSI_936 (GBK, the code page of the
 // Chinese field controllers and CAD systems), and texts are written in it.
@@ -119,6 +121,15 @@ public:
     // section or table was left open, or the file could not be committed.
     [[nodiscard]] bool Close();
     bool IsOpen() const;
+
+    // Drawing unit of X and Y: the coordinates that follow, given in metres,
+    // are written divided by metresPerUnit, and the header names the unit
+    // ($INSUNITS unitsCode and $MEASUREMENT, English for inches, feet and
+    // yards, else metric) unless unitsCode is 0 (a unit DXF has no code
+    // for). Only between Create and the first section; false otherwise, or
+    // for a factor that is not finite and positive. Without it: metres, and
+    // the header states no unit.
+    bool SetPlanUnit(double metresPerUnit, int unitsCode);
 
     // Sections and tables nest: a table only inside the tables section,
     // entities only inside the entities section. Calls out of order return

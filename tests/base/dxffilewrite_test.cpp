@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
 
@@ -43,6 +44,49 @@ TEST(DxfFileWrite, HeaderNamesVersionAndCodePage) {
     EXPECT_EQ(kvtest::ReadFileBytes(dir.native("h.dxf")),
               "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
               "  0\nENDSEC\n  0\nEOF\n");
+}
+
+// A drawing in another plan unit names it in the header and writes X and Y
+// (given in metres) in it; Z, a height, is written as given. A unit without
+// a DXF code is written without a header entry; the plan unit can only be set
+// before the first section.
+TEST(DxfFileWrite, PlanUnitScalesXAndYAndIsNamedInTheHeader) {
+    const struct {
+        double metres;
+        int code;
+        const char* header;
+    } cases[] = {
+        {1200.0 / 3937.0, 21, "  9\n$INSUNITS\n 70\n21\n  9\n$MEASUREMENT\n 70\n0\n"},  // US survey foot
+        {0.3048, 2, "  9\n$INSUNITS\n 70\n2\n  9\n$MEASUREMENT\n 70\n0\n"},
+        {0.201166195164, 0, ""},  // Clarke's link: DXF has no code for it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        kvtest::TempDir dir;
+        CDxfFileWrite dxf;
+        ASSERT_TRUE(dxf.Create(dir.file(L"u.dxf").GetString(), false));
+        ASSERT_TRUE(dxf.SetPlanUnit(c.metres, c.code));
+        EXPECT_TRUE(dxf.BeginSection(CDxfFileWrite::kSecHeader));
+        EXPECT_FALSE(dxf.SetPlanUnit(1.0, 6));
+        EXPECT_TRUE(dxf.EndSection());
+        EXPECT_TRUE(dxf.BeginSection(CDxfFileWrite::kSecEntities));
+        EXPECT_TRUE(dxf.dxfPoint(1200.0, 2400.0, 12.5));
+        EXPECT_TRUE(dxf.EndSection());
+        EXPECT_TRUE(dxf.Close());
+        const std::string text = kvtest::ReadFileBytes(dir.native("u.dxf"));
+        EXPECT_NE(text.find(std::string("ANSI_936\n") + c.header + "  0\nENDSEC\n"), std::string::npos) << text;
+        const std::string at = text.substr(text.find("POINT"));
+        auto value = [&](const char* code) { return std::atof(at.substr(at.find(code) + 4).c_str()); };
+        EXPECT_NEAR(value(" 10\n"), 1200.0 / c.metres, 1e-9) << at;
+        EXPECT_NEAR(value(" 20\n"), 2400.0 / c.metres, 1e-9) << at;
+        EXPECT_EQ(value(" 30\n"), 12.5) << at;
+    }
+    CDxfFileWrite refused;
+    kvtest::TempDir dir;
+    ASSERT_TRUE(refused.Create(dir.file(L"r.dxf").GetString(), false));
+    EXPECT_FALSE(refused.SetPlanUnit(0.0, 6));
+    EXPECT_FALSE(refused.SetPlanUnit(std::numeric_limits<double>::infinity(), 6));
+    EXPECT_FALSE(refused.SetPlanUnit(1.0, -1));
 }
 
 TEST(DxfFileWrite, WritesGroupsInTheR12Layout) {

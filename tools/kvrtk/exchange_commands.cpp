@@ -60,6 +60,9 @@ const CommandRegistration importCommand({
     "as a point (a field that is not a number or is missing, an angle with 60 or more\n"
     "minutes or seconds, a position off the globe, a name longer than 200 bytes) refuses\n"
     "the whole file with its line number: a file is read whole or not at all.\n"
+    "Grid X and Y (and the n and e columns) are in the unit of the job's system: US survey\n"
+    "feet for a State Plane system in feet, and so on (`kvrtk info` names it); heights are\n"
+    "always metres, since a projected system states no vertical unit.\n"
     "  --columns COLUMNS  a list with named columns, comma, semicolon or tab separated,\n"
     "               quoted fields as RFC 4180 has them: COLUMNS is name,code,n,e,h in the\n"
     "               file's order (- passes a column over; code may be left out), or\n"
@@ -99,6 +102,9 @@ const CommandRegistration exportCommand({
     "  gpkg [.gpkg], geojson [.geojson]: shown points, stake points and lines with every\n"
     "                  attribute, for GIS (GeoJSON: RFC 7946, WGS 84; .json is kept too)\n"
     "  landxml [.xml]  LandXML 1.2 CgPoints (northing, easting, elevation): shown points\n"
+    "Grid north and east (grid lists, reports, the power list, the DXF drawing's X and Y)\n"
+    "are written in the unit of the job's system (`kvrtk info` names it), heights in metres;\n"
+    "a DXF drawing in feet, inches or yards names its unit in the header ($INSUNITS).\n"
     "A format with nothing to write says so and exits 1 without touching OUT.\n"
     "A file already at OUT is replaced only once the new one is complete.",
     RunExport, 310});

@@ -21,6 +21,8 @@
 // Writing. The grid layouts 0-15 (13 is the raw observation file) and the
 // geodetic and Earth-centred kinds are listed with their line forms beside
 // CGPSPoints' exporters; the helpers here are the texts several exports share.
+// Grid north and east are written in the installed system's unit, heights in
+// metres.
 #pragma once
 #include "kvrtk/platform/mfc/export.h"
 #include <functional>
@@ -58,6 +60,8 @@ double dAngleField(const CString& field);
 // The point record of one line, as the readers hand it to the point library.
 // Grid lines: position in grid form (XYHSet). WGS-84 lines: position in
 // WGS-84 geodetic form (BLH84Set). Power-line lines: grid form, code "Power".
+// Grid X and Y are read in the installed system's unit (grid_unit.h) and
+// kept in metres; H is in metres.
 CPointArray PointFromGridLine(CString line, int format);
 CPointArray PointFrom84Line(CString line, int format);
 CPointArray PointFromPowerLine(CString line);
