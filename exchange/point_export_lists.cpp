@@ -10,6 +10,7 @@
 #include "kvrtk/platform/base/kvbase.h"
 #include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/point_lists.h"
+#include "kvrtk/exchange_documents.h"
 #include "kvrtk/model/points.h"
 #include "kvrtk/model/point_row_store.h"
 #include "exchange/export_text.h"
@@ -104,11 +105,14 @@ BOOL bWritePtFile(const CGPSPoints& points, const CString& path, int kind, const
     if (kind < 0 || kind > 3) return FALSE;
     CStdioFileCe file;
     if (!file.Open(path, L"wt")) return FALSE;
+    // The receiver's frame the WGS-84 columns are in, when it is another one.
+    const kvrtk::FixFrameText fixFrame = kvrtk::FixFrameOfInstalledSystem();
+    const CString frame = fixFrame.bWgs84 ? CString(L"WGS84") : fixFrame.strName;
     switch (kind) {
-    case 0: file.WriteString(L"NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(WGS84)"); break;
+    case 0: Write(file, L"NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(%s)", frame.GetString()); break;
     case 1: Write(file, L"NO.,\tName,\tCode,\tLAT.,\tLONG.,\tHeight(%s)", systemName.GetString()); break;
     case 2: Write(file, L"NO,\tName,\tCode,\tNorth,\tEast,\tHeight(%s)", systemName.GetString()); break;
-    default: file.WriteString(L"NO.,\tName,\tCode,\tX,\tY,\tZ(WGS84)"); break;
+    default: Write(file, L"NO.,\tName,\tCode,\tX,\tY,\tZ(%s)", frame.GetString()); break;
     }
     file.WriteString(L"\n");
     int number = 0;

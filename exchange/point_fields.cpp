@@ -211,7 +211,9 @@ ListLine ReadListLine(const CString& line, PointListKind kind, int format, CPoin
         }
         point.m_GPSPoint.BLH84Set(BLH(value[0], value[1], value[2]));
     } else {
-        point.m_GPSPoint.XYHSet(XYH(value[0], value[1], value[2]));
+        // North and east in the installed system's unit, kept in metres.
+        const double unit = dInstalledGridMetres();
+        point.m_GPSPoint.XYHSet(XYH(value[0] * unit, value[1] * unit, value[2]));
     }
     if (!bCheckListPoint(point, reason)) {
         reason = "point " + strEchoField(point.m_strName.ToUtf8()) + ": " + reason;

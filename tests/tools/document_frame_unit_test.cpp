@@ -97,6 +97,15 @@ TEST(DocumentFrameUnit, ChinaFrameIsNamedWhereTheDocumentsGiveReceiverPositions)
     const std::string header = measured.substr(0, measured.find('\n'));
     EXPECT_EQ(Count(header, "\t" + name + " "), 3) << header;
     EXPECT_EQ(header.find("\t84"), std::string::npos) << header;
+
+    // The geodetic and Earth-centred lists name it in their height column.
+    for (const char* format : {"geodetic", "ecef"}) {
+        ASSERT_EQ(RunKvrtk(home, "export '" + job + "' " + format + " '" + home.native("l.txt") + "'").status, 0);
+        const std::string list = kvtest::ReadFileBytes(home.native("l.txt"));
+        const std::string first = list.substr(0, list.find('\n'));
+        EXPECT_NE(first.find("(" + name + ")"), std::string::npos) << first;
+        EXPECT_EQ(first.find("WGS84"), std::string::npos) << first;
+    }
 }
 
 TEST(DocumentFrameUnit, FeetSystemShowsGridValuesInItsUnit) {
