@@ -61,19 +61,15 @@ TEST(GpsdSource, RefusedConnectionSaysWhere) {
 }
 
 TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
-    kvtest::Listener server;
-    ASSERT_EQ(::listen(server.fd, 1), 0);
-    int peer = -1;
-    std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
     CGpsdSource gpsd;
-    ASSERT_TRUE(gpsd.bOpen("127.0.0.1", std::to_string(server.port))) << gpsd.strError();
-    accept.join();
+    kvtest::FakeGpsd server(gpsd);
+    ASSERT_TRUE(server.connected) << gpsd.strError();
     KvGpsFix fix;
     EXPECT_EQ(gpsd.Next(fix, 100), FixRead::kTimeout);
     const std::string version = "{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\r\n";
-    ASSERT_EQ(::write(peer, version.data(), version.size()), static_cast<ssize_t>(version.size()));
+    ASSERT_TRUE(server.bSend(version));
     EXPECT_EQ(gpsd.Next(fix, 100), FixRead::kTimeout);
-    ::close(peer);
+    server.vHangUp();
     EXPECT_EQ(gpsd.Next(fix, 2000), FixRead::kError);
     EXPECT_NE(gpsd.strError().find("closed"), std::string::npos) << gpsd.strError();
 }
@@ -82,13 +78,9 @@ TEST(GpsdSource, SilentServerTimesOutAndDroppedOneIsAnError) {
 // antenna height) rides with the fixes corrected by that station; a
 // position that is not on the Earth's surface is passed over.
 TEST(GpsdSource, StationPositionComesWithItsCorrectedFixes) {
-    kvtest::Listener server;
-    ASSERT_EQ(::listen(server.fd, 1), 0);
-    int peer = -1;
-    std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
     CGpsdSource gpsd;
-    ASSERT_TRUE(gpsd.bOpen("127.0.0.1", std::to_string(server.port))) << gpsd.strError();
-    accept.join();
+    kvtest::FakeGpsd server(gpsd);
+    ASSERT_TRUE(server.connected) << gpsd.strError();
     auto tpv = [](int second, int station) {
         return "{\"class\":\"TPV\",\"mode\":3,\"status\":2,\"time\":\"2026-12-13T10:00:0" + std::to_string(second) +
                ".000Z\",\"lat\":22.3,\"lon\":114.1,\"altHAE\":20.0,\"dgpsAge\":1.0,\"dgpsSta\":" +
@@ -101,8 +93,8 @@ TEST(GpsdSource, StationPositionComesWithItsCorrectedFixes) {
         "{\"class\":\"RTCM3\",\"type\":1006,\"length\":21,\"station_id\":47,\"system\":[\"GPS\"],"
         "\"refstation\":true,\"sro\":false,\"x\":1.0,\"y\":2.0,\"z\":3.0,\"h\":1.5}\r\n" +
         tpv(1, 31) + tpv(2, 47) + tpv(3, 12);
-    ASSERT_EQ(::write(peer, reports.data(), reports.size()), static_cast<ssize_t>(reports.size()));
-    ::close(peer);
+    ASSERT_TRUE(server.bSend(reports));
+    server.vHangUp();
     std::vector<KvGpsFix> fixes;
     KvGpsFix fix;
     while (gpsd.Next(fix, 2000) == FixRead::kFix) fixes.push_back(fix);

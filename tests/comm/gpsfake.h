@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "kvrtk/platform/comm/gpsd_source.h"
 
 namespace kvtest {
 
@@ -34,6 +37,31 @@ inline int FreePort() {
     Listener l;
     return l.port;
 }
+
+// A gpsd of the test's own on 127.0.0.1: `source` is connected to it, and
+// the test writes gpsd's reports to `peer`.
+struct FakeGpsd {
+    Listener server;
+    int peer = -1;
+    bool connected = false;
+    explicit FakeGpsd(CGpsdSource& source) {
+        if (::listen(server.fd, 1) != 0) return;
+        std::thread accept([this] { peer = ::accept(server.fd, nullptr, nullptr); });
+        connected = source.bOpen("127.0.0.1", std::to_string(server.port));
+        if (!connected) ::shutdown(server.fd, SHUT_RDWR);  // ends the waiting accept
+        accept.join();
+        connected = connected && peer >= 0;
+    }
+    // Writes the reports; false when they could not all be written.
+    bool bSend(const std::string& reports) const {
+        return ::write(peer, reports.data(), reports.size()) == static_cast<ssize_t>(reports.size());
+    }
+    void vHangUp() {
+        if (peer >= 0) ::close(peer);
+        peer = -1;
+    }
+    ~FakeGpsd() { vHangUp(); }
+};
 
 // gpsfake with its own gpsd, in a process group of its own so that both end together.
 class GpsFake {

@@ -195,13 +195,9 @@ TEST(ReceiverForms, StoppingAfterSilenceDeliversTheLastEpoch) {
 // and counted, the good reports around them still make fixes, and the last
 // one comes when the reading stops.
 TEST(ReceiverForms, GpsdReportsOffTheGlobeAreSkippedAndCounted) {
-    kvtest::Listener server;
-    ASSERT_EQ(::listen(server.fd, 1), 0);
-    int peer = -1;
-    std::thread accept([&] { peer = ::accept(server.fd, nullptr, nullptr); });
     CGpsdSource gpsd;
-    ASSERT_TRUE(gpsd.bOpen("127.0.0.1", std::to_string(server.port))) << gpsd.strError();
-    accept.join();
+    kvtest::FakeGpsd server(gpsd);
+    ASSERT_TRUE(server.connected) << gpsd.strError();
     auto tpv = [](const char* time, const char* lat, const char* lon, const char* hae) {
         return std::string("{\"class\":\"TPV\",\"device\":\"/dev/x\",\"mode\":3,\"time\":\"2026-03-12T") + time +
                "Z\",\"lat\":" + lat + ",\"lon\":" + lon + ",\"altHAE\":" + hae + "}\r\n";
@@ -209,7 +205,7 @@ TEST(ReceiverForms, GpsdReportsOffTheGlobeAreSkippedAndCounted) {
     const std::string reports = tpv("10:00:00.000", "22.3", "114.1", "52.3") + tpv("10:00:01.000", "91.0", "114.1", "52.3") +
                                 tpv("10:00:02.000", "22.3", "361.0", "52.3") + tpv("10:00:03.000", "1e308", "114.1", "52.3") +
                                 tpv("10:00:04.000", "22.3", "114.1", "1e308") + tpv("10:00:05.000", "22.3", "114.2", "52.4");
-    ASSERT_EQ(::write(peer, reports.data(), reports.size()), static_cast<ssize_t>(reports.size()));
+    ASSERT_TRUE(server.bSend(reports));
     std::vector<KvGpsFix> fixes;
     KvGpsFix fix;
     for (int i = 0; i < 40 && fixes.empty(); ++i)
@@ -223,7 +219,7 @@ TEST(ReceiverForms, GpsdReportsOffTheGlobeAreSkippedAndCounted) {
     EXPECT_NEAR(fixes[1].dLon / kDeg, 114.2, 1e-9);
     EXPECT_EQ(gpsd.uSkipped(), 4u);
     EXPECT_EQ(gpsd.Next(fix, 10), FixRead::kEnd);
-    ::close(peer);
+    server.vHangUp();
 }
 
 }  // namespace
