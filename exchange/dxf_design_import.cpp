@@ -13,6 +13,7 @@
 
 #include "exchange/gdal_support.h"
 #include "kvrtk/exchange/dxf_design.h"
+#include "kvrtk/exchange/grid_unit.h"
 #include "kvrtk/exchange/list_fields.h"
 #include "kvrtk/platform/mfc/file.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxChordDegrees = 4.0;
-constexpr double kLabelReach = 1.0;  // metres from a point to the text that names it
+constexpr double kLabelReach = 1.0;  // drawing units from a point to the text that names it
 
 // Sets GDAL configuration options on this thread while it lives.
 class ThreadOptions {
@@ -111,6 +112,10 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         return false;
     };
     if (!(chordTolerance > 0) || !std::isfinite(chordTolerance)) return fail("the chord tolerance must be above 0");
+    // The drawing is in the unit of the job's grid (feet for a system in
+    // feet, as the job's own drawings are written); the job keeps metres.
+    const double unit = dInstalledGridMetres();
+    const double drawingTolerance = chordTolerance / unit;
     gdal::vRegisterDrivers();
     gdal::CErrorTrap trap;
     // Two passes. Blocks kept whole: the points, texts and INSERTs (one
@@ -128,7 +133,7 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         if (inlineBlocks) {
             options.Set("OGR_ARC_STEPSIZE", std::to_string(kMaxChordDegrees));
             char gap[64];
-            std::snprintf(gap, sizeof gap, "%.17g", MaxChordLength(chordTolerance));
+            std::snprintf(gap, sizeof gap, "%.17g", MaxChordLength(drawingTolerance));
             options.Set("OGR_ARC_MAX_GAP", gap);
         }
         const char* const drivers[] = {"DXF", nullptr};
@@ -210,7 +215,7 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
     // drawing that would give more lines than a job can use is refused
     // before GDAL cuts its curves (a circle of a hundred kilometres would
     // otherwise take the memory of the controller).
-    const double chords = linework / MaxChordLength(chordTolerance) + vertices;
+    const double chords = linework / MaxChordLength(drawingTolerance) + vertices;
     if (!std::isfinite(chords) || chords > kMostLines)
     {
         char reason[160];
@@ -254,10 +259,10 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
                 line.m_strName = name;
                 line.m_strCode = CString::FromUtf8(layerName);
                 line.vSetLineType(CLineArray::kTwoPoint);
-                line.m_StartPt.m_GPSPoint.XYHSet(XYH(a.getY(), a.getX(), a.Is3D() ? a.getZ() : 0.0));
-                line.pGetEndPt()->m_GPSPoint.XYHSet(XYH(b.getY(), b.getX(), b.Is3D() ? b.getZ() : 0.0));
+                line.m_StartPt.m_GPSPoint.XYHSet(XYH(a.getY() * unit, a.getX() * unit, a.Is3D() ? a.getZ() : 0.0));
+                line.pGetEndPt()->m_GPSPoint.XYHSet(XYH(b.getY() * unit, b.getX() * unit, b.Is3D() ? b.getZ() : 0.0));
                 line.m_dStartStation = station;
-                station += length;
+                station += length * unit;
                 if (!bNameFits(line.m_strName)) {
                     error = "line name " + strEchoField(name.ToUtf8()) + " is longer than a name can be";
                     return false;
@@ -317,7 +322,7 @@ bool bReadDxfDesign(const CString& path, double chordTolerance, const CLines* ex
         CPointArray point;
         point.m_strName = CString::FromUtf8(c.name);
         point.m_strCode = CString::FromUtf8(c.layer);
-        point.m_GPSPoint.XYHSet(XYH(c.y, c.x, c.z));
+        point.m_GPSPoint.XYHSet(XYH(c.y * unit, c.x * unit, c.z));
         std::string reason;
         if (!bCheckListPoint(point, reason)) return fail("stake point " + strEchoField(c.name) + ": " + reason);
         drawing.stakePoints.push_back(std::move(point));

@@ -118,6 +118,18 @@ TEST(GridUnitExchange, DrawingIsInTheSystemsFeetAndSaysSo) {
     // GDAL reads the point at the feet typed; the elevation stays metres.
     const std::string info = kvtest::RunCommand("ogrinfo -al -q '" + dxf + "'");
     EXPECT_NE(info.find("POINT Z (989791.25 212522.5 10)"), std::string::npos) << info;
+
+    // A design drawing is read in the same unit: the drawing's point comes
+    // into another feet job as a stake point at the same feet.
+    FeetJob other;
+    const kvtest::KvrtkResult design = other.Run("import '" + other.job + "' '" + dxf + "' --design");
+    ASSERT_EQ(design.status, 0) << design.err;
+    const std::string listed = other.Run("list '" + other.job + "'").out;
+    const std::vector<std::string> fields = Split(LineWith(listed, "\tstake"), '\t');
+    ASSERT_GE(fields.size(), 5u) << listed;
+    EXPECT_NEAR(Number(fields[2]), kNorth, 1e-3) << listed;
+    EXPECT_NEAR(Number(fields[3]), kEast, 1e-3) << listed;
+    EXPECT_NEAR(Number(fields[4]), kHeight, 1e-3) << listed;
 }
 
 TEST(GridUnitExchange, ListsAreReadInTheSystemsFeet) {

@@ -73,9 +73,10 @@ const CommandRegistration importCommand({
     "               nested groups); documents with a DTD are refused\n"
     "  --design     stake points: from a LandXML file with --landxml, or a CAD drawing\n"
     "               (DXF): POINTs and block INSERTs become stake points (named by the\n"
-    "               INSERT's first attribute or the TEXT within 1 m), LINEs and polyline\n"
-    "               segments lines named LAYER-n; arcs, circles and bulges are cut into\n"
-    "               chords within the tolerance. Drawing X is grid east, Y grid north.\n"
+    "               INSERT's first attribute or the TEXT within 1 drawing unit), LINEs and\n"
+    "               polyline segments lines named LAYER-n; arcs, circles and bulges are cut\n"
+    "               into chords within the tolerance. Drawing X is grid east, Y grid north,\n"
+    "               both in the unit of the job's system (as its own drawings are written).\n"
     "  --tolerance M  chord tolerance of a drawing's curves in metres (default 0.01)",
     RunImport, 300});
 
