@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -76,67 +75,57 @@ constexpr double kTrustedClosure = kClosure / 1000;
 
 // The cells of the input already vouched for: 0.1 degree of latitude and
 // longitude (or 10 km of grid), 10 km of height, at one observation epoch.
-// One flat table of 16-byte keys probed linearly, kept at most half full: a
-// look-up reads one or two neighbouring slots, which matters at a million
-// lines. A cell whose numbers do not fit the key is never vouched for.
+// One flat table probed linearly, kept at most half full: a look-up reads
+// one or two neighbouring slots, which matters at a million lines.
 class ClosureCells {
 public:
     explicit ClosureCells(double cellSize) : m_cell(cellSize), m_slots(1024) {}
     // True when the cell of (a, b, h) at the current epoch has a sample that closed well.
     bool bTrusted(double a, double b, double h) const {
-        Key key;
-        if (!bKeyOf(a, b, h, key)) return false;
+        const Key key = KeyOf(a, b, h);
         for (size_t i = SlotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
             const Key& slot = m_slots[i];
-            if (slot.cell == kEmpty) return false;
-            if (slot.cell == key.cell && slot.epoch == key.epoch) return true;
+            if (!slot.used) return false;
+            if (slot == key) return true;
         }
     }
     void vTrust(double a, double b, double h) {
-        Key key;
-        if (!bKeyOf(a, b, h, key) || bTrusted(a, b, h)) return;
+        if (bTrusted(a, b, h)) return;
         if (2 * (m_count + 1) > m_slots.size()) vGrow();
-        vPut(key);
+        vPut(KeyOf(a, b, h));
         ++m_count;
     }
 
 private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
     struct Key {
-        std::uint64_t cell = kEmpty;  // a and b in 24 bits each, h in 16 (offset binary)
+        long long a = 0, b = 0;
+        long long h = 0;
         double epoch = 0;
+        bool used = false;
+        bool operator==(const Key&) const = default;
     };
-    static bool bField(double value, int bits, std::uint64_t& field) {
-        const double half = static_cast<double>(1LL << (bits - 1));
-        if (!(value >= -half && value < half - 1)) return false;  // NaN included; all ones stays free
-        field = static_cast<std::uint64_t>(static_cast<long long>(value) + (1LL << (bits - 1)));
-        return true;
-    }
-    bool bKeyOf(double a, double b, double h, Key& key) const {
-        std::uint64_t fa = 0, fb = 0, fh = 0;
-        if (!bField(std::floor(a / m_cell), 24, fa) || !bField(std::floor(b / m_cell), 24, fb) ||
-            !bField(std::floor(h / 10000.0), 16, fh))
-            return false;
-        key.cell = fa << 40 | fb << 16 | fh;
-        key.epoch = dGetObservationEpoch();
-        return true;
+    Key KeyOf(double a, double b, double h) const {
+        return {static_cast<long long>(std::floor(a / m_cell)), static_cast<long long>(std::floor(b / m_cell)),
+                static_cast<long long>(std::floor(h / 10000.0)), dGetObservationEpoch(), true};
     }
     size_t SlotOf(const Key& k) const {
-        std::uint64_t bits = 0;
+        unsigned long long bits = 0;
         std::memcpy(&bits, &k.epoch, sizeof bits);
-        const std::uint64_t x = (k.cell * 0x9E3779B97F4A7C15ull ^ bits) * 0xC2B2AE3D27D4EB4Full;
+        unsigned long long x = static_cast<unsigned long long>(k.a) * 0x9E3779B97F4A7C15ull;
+        x = (x ^ static_cast<unsigned long long>(k.b)) * 0xC2B2AE3D27D4EB4Full;
+        x = (x ^ static_cast<unsigned long long>(k.h) ^ bits) * 0x165667B19E3779F9ull;
         return static_cast<size_t>(x >> 32) & (m_slots.size() - 1);
     }
     void vPut(const Key& key) {
         size_t i = SlotOf(key);
-        while (m_slots[i].cell != kEmpty) i = (i + 1) & (m_slots.size() - 1);
+        while (m_slots[i].used) i = (i + 1) & (m_slots.size() - 1);
         m_slots[i] = key;
     }
     void vGrow() {
         std::vector<Key> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Key& k : old)
-            if (k.cell != kEmpty) vPut(k);
+            if (k.used) vPut(k);
     }
     double m_cell;
     std::vector<Key> m_slots;  // a power of two
