@@ -105,6 +105,9 @@ int CLines::bImportLine(CString path) {
     vCollectNames(names);
     CString text;
     while (file.ReadString(text)) {
+        // A NUL is no character of a line file: a name holding one would be
+        // written back cut at it, as another line's name.
+        if (text.str().find(L'\0') != std::wstring::npos) continue;
         CSentence sentence(text);
         const int fields = sentence.GetNumberOfDataFields();
         if (fields != 14 && fields != 12) continue;

@@ -414,6 +414,14 @@ TEST(LineExchangeFile, SkipsMalformedSentences) {
     }
     EXPECT_NEAR(lines.pGetLine(L"G2")->pGetAngLenPar()->dAzimuth, std::numbers::pi / 4, 1e-12);
 
+    // A NUL in a line's text: the line is passed over, since its name would
+    // be written back cut at the NUL, as another line's name.
+    kvtest::WriteFileBytes(dir.native("nul.txt"), std::string("@G1\0\0x,,1,0,0,,,0,0,0,,,1,1,1\r\n", 31) + good1);
+    CLines withNul;
+    ASSERT_TRUE(withNul.bImportLine(dir.file(L"nul.txt")));
+    ASSERT_EQ(withNul.GetSize(), 1);
+    EXPECT_EQ(Names(withNul)[0], L"G1");
+
     // The described mix: one good type-1, one type-2 and a five-field line.
     kvtest::WriteFileBytes(dir.native("three.txt"), good1 + good2 + "@a,b,c,d,e\r\n");
     CLines three;
